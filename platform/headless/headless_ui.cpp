@@ -1,0 +1,87 @@
+#include "platform/headless/headless_ui.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/message_ids.h"
+#include "platform/message_queue.h"
+
+namespace kv2 {
+
+void HeadlessUi::showMessage(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void HeadlessUi::showFatal(const std::string& text) {
+  std::fprintf(stderr, "KorvaneV2 Fatal Error: %s\n", text.c_str());
+}
+
+Answer HeadlessUi::ask(const std::string& text, bool withCancel) {
+  Answer answer = defaultAnswer_;
+  if (answer == Answer::Cancel && !withCancel) answer = Answer::No;
+  std::fprintf(stderr, "%s -> %s\n", text.c_str(),
+               answer == Answer::Yes ? "yes" : answer == Answer::No ? "no" : "cancel");
+  return answer;
+}
+
+std::string HeadlessUi::chooseOpenFile(const FileChoice&) {
+  if (choices_.empty()) return {};
+  std::string path = choices_.front();
+  choices_.pop_front();
+  return path;
+}
+
+std::string HeadlessUi::chooseSaveFile(const FileChoice& choice) {
+  if (!choices_.empty()) {
+    std::string path = choices_.front();
+    choices_.pop_front();
+    return path;
+  }
+  if (choice.proposedName.empty()) return {};
+  if (choice.directory.empty()) return choice.proposedName;
+  return choice.directory + "/" + choice.proposedName;
+}
+
+std::string HeadlessUi::chooseFolder(const std::string&, const std::string&) {
+  if (choices_.empty()) return {};
+  std::string path = choices_.front();
+  choices_.pop_front();
+  return path;
+}
+
+void HeadlessUi::runProgressDialog(const ProgressDialogSpec& spec) {
+  RunControl& control = runControl();
+  bool closed = false;
+  setMessageHandler(WM_CLOSE_PROGRESS, [&closed](const Message&) { closed = true; });
+  control.progressOpen = 1;
+  setProgressText(1, spec.line1);
+  setProgressText(2, spec.line2);
+  const auto start = std::chrono::steady_clock::now();
+  runNestedLoop([&] {
+    if (closed) return true;
+    if (spec.autoCloseMs > 0 &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(spec.autoCloseMs))
+      return true;
+    return false;
+  });
+  clearMessageHandler(WM_CLOSE_PROGRESS);
+  control.progressOpen = 0;
+  control.stopRequested = 1;
+  if (showProgress_ && isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
+}
+
+void HeadlessUi::setProgressText(int line, const std::string& text) {
+  if (!showProgress_ || line != 2 || text.empty()) return;
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (text == progressLine_) return;
+  progressLine_ = text;
+  // On a terminal the line is rewritten in place; in a log every update is a line.
+  if (isatty(STDERR_FILENO))
+    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace kv2

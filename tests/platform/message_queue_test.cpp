@@ -1,0 +1,48 @@
+#include "platform/message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/message_ids.h"
+
+namespace kv2 {
+namespace {
+
+TEST(MessageQueue, MessagesFromAnotherThreadArriveInOrder) {
+  MessageQueue queue;
+  std::thread producer([&] {
+    for (uintptr_t i = 0; i < 1000; ++i) queue.post(WM_FRAME_READY, i, -static_cast<intptr_t>(i));
+  });
+  for (uintptr_t i = 0; i < 1000; ++i) {
+    Message m = queue.take();
+    ASSERT_EQ(m.number, WM_FRAME_READY);
+    ASSERT_EQ(m.wParam, i);
+    ASSERT_EQ(m.lParam, -static_cast<intptr_t>(i));
+  }
+  producer.join();
+  Message none;
+  EXPECT_FALSE(queue.takeFor(none, std::chrono::milliseconds(1)));
+}
+
+TEST(MessageQueue, NestedLoopDispatchesUntilDone) {
+  mainThreadQueue().clear();
+  std::vector<uintptr_t> seen;
+  bool closed = false;
+  setMessageHandler(WM_FRAME_READY, [&](const Message& m) { seen.push_back(m.wParam); });
+  setMessageHandler(WM_CLOSE_PROGRESS, [&](const Message&) { closed = true; });
+  std::thread producer([] {
+    for (uintptr_t i = 0; i < 5; ++i) mainThreadQueue().post(WM_FRAME_READY, i);
+    mainThreadQueue().post(WM_CLOSE_PROGRESS);
+  });
+  runNestedLoop([&] { return closed; });
+  producer.join();
+  EXPECT_EQ(seen, (std::vector<uintptr_t>{0, 1, 2, 3, 4}));
+  clearMessageHandler(WM_FRAME_READY);
+  clearMessageHandler(WM_CLOSE_PROGRESS);
+  EXPECT_FALSE(dispatchMessage(Message{WM_FRAME_READY, 0, 0}));
+}
+
+}  // namespace
+}  // namespace kv2
