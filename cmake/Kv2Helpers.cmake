@@ -18,6 +18,9 @@ function(kv2_add_test_folder name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  if(name STREQUAL "gui")
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${T_LIBS} kv2testsupport GTest::gtest_main
                         GTest::gmock)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
