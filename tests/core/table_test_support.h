@@ -1,0 +1,37 @@
+// Shared set-up for the cell-table tests: tables freed by RAII and a pool that
+// starts empty for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/cell_table.h"
+#include "core/string_pool.h"
+#include "core/table_schemas.h"
+
+namespace kv2::test {
+
+struct TableDeleter {
+  void operator()(CKTABLE* table) const { FreeTable(table); }
+};
+using TablePtr = std::unique_ptr<CKTABLE, TableDeleter>;
+
+inline TablePtr makeTable(const TableSchema& schema) { return TablePtr(CreateTable(schema)); }
+
+// Starts every test with an empty pool and the built-in schema file names;
+// tables made in a test must be gone before TearDown (declare them inside the
+// test body).
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetStringPool();
+    resetTableSchemas();
+  }
+  void TearDown() override {
+    resetStringPool();
+    resetTableSchemas();
+  }
+};
+
+}  // namespace kv2::test
