@@ -1,0 +1,105 @@
+// The state of one analysis run: the working images of the detector, the
+// counters of frame acquisition, the object and trail stores. One instance
+// lives for the whole program; its buffers grow to the largest frame seen and
+// are reused, so nothing is allocated per frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/analysis_params.h"
+#include "analysis/field_object.h"
+#include "analysis/trail.h"
+
+namespace kv2 {
+
+constexpr int kMaxFrameWidth = 8192;
+constexpr int kMaxFrameHeight = 4320;
+constexpr int kMaxLabels = 10000;  // label numbers 1 .. kMaxLabels - 1 within a step
+
+// Work images of the step labelling: a label per pixel and, per labelled
+// pixel, the index of the next pixel of the same label (a list per label).
+struct LabelWork {
+  std::vector<uint16_t> label;  // W*H, 0 = none; kept cleared between steps
+  std::vector<uint32_t> next;   // W*H
+  std::vector<int> count;       // per label: pixels (0 once merged away)
+  std::vector<uint32_t> head;   // per label: first and last pixel of its list
+  std::vector<uint32_t> tail;
+};
+
+struct AnalysisRun {
+  int W = 0, H = 0;
+
+  // Grey images of the current and previous frame; the two buffers swap roles.
+  std::vector<uint8_t> greyA, greyB;
+  uint8_t* curGrey = nullptr;
+  uint8_t* prevGrey = nullptr;
+  std::vector<float> background;  // running sum in the head stretch, then the average
+  int bgCount = 0;
+  std::vector<uint8_t> analysisMask;  // 0xFF = excluded, 0 = analysed
+  std::vector<uint8_t> litImage;      // grey value of lit pixels, 0 elsewhere
+  std::vector<uint8_t> trackImage;    // 120 on pixels lit during the run, 255 on object centres
+  std::vector<uint8_t> rowLit;        // per row: non-zero when the lit image has a pixel there
+
+  int fieldNo = 0;
+  int steps = 0;
+  int headBound = 0;
+  int endBound = 0;
+  int noiseLevel = 0;
+  int DL = 0;
+  int dlAdjust = 0;
+  int tryNo = 1;
+  int litCount = 0;
+  double rate = 30.0;
+  double headTime = 0.0;
+  bool fieldOrderSuspect = false;
+
+  AnalysisParams params;
+  StepConstants k = stepConstants(true);
+
+  // Objects: kObjectsPerStep slots per step, and the count kept per step.
+  std::vector<FieldObject> objects;
+  std::vector<int> stepCount;
+  int largestObject = -1;  // slot of the kept object with the most pixels
+  int largestPix = 0;
+  LabelWork labels;
+
+  // Trails, rebuilt at the end of the run.
+  std::vector<Trail> trails;
+  int trailCount = 0;
+
+  // Working arrays of the line fits of the trail measurement.
+  std::vector<double> fitT, fitY;
+};
+
+// Sizes the buffers for a W x H frame (growing them when needed, never per
+// frame). Returns 0 with a message when the size is out of range.
+int prepareRun(AnalysisRun& run, int W, int H);
+
+// Resets the state at the start of a run: counters, object store, background,
+// track image and the analysis mask from the mask layer (one flag byte per
+// pixel, non-zero = excluded; null = nothing excluded).
+void resetRun(AnalysisRun& run, const AnalysisParams& params, const uint8_t* maskLayer);
+
+// The clip record values frame acquisition reads and repairs.
+struct ClipTiming {
+  double fps = 0;
+  int frames = 0;
+  int head = 0;
+  int tail = 0;
+};
+
+// Replaces values the capture program left out or got wrong: a missing frame
+// rate, a head shorter than 10 frames, an unrecorded length (999999).
+// Returns 1 when anything changed.
+int repairClipTiming(ClipTiming& clip, int H, double defaultFps);
+
+// Sets headBound, endBound, rate and headTime from the clip and the user's
+// overrides (frames of the clip, -1 = automatic).
+void setBounds(AnalysisRun& run, const ClipTiming& clip, int startOverride, int endOverride);
+
+// Seconds from the first frame of the clip to field/frame fno.
+inline double timeOfFno(const AnalysisRun& run, int fno) { return fno / run.rate; }
+
+}  // namespace kv2
