@@ -231,5 +231,29 @@ TEST_F(CsvFileTest, FailedSaveLeavesNothingBehindAndSays) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(CsvFileTest, ShippedTableFilesLoadWithoutDamage) {
+  struct Case {
+    const char* file;
+    TableSchema* schema;
+    int mode;
+    int minLines;
+  };
+  const Case cases[] = {
+      {"ZUZa_LSec.csv", &leapSecondSchema, kCsvStrict, 20},
+      {"KV2_EClass.csv", &eClassSchema, kCsvStrict, 0},
+      {"KV2_DIR.csv", &clipDirectorySchema, kCsvStrict, 0},
+      {"J14.jx.csv", &streamSchema, kCsvCatalogue, 10},
+      {"J14e.jx.csv", &streamSchema, kCsvCatalogue, 10},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(KV2_SOURCE_DIR) + "/data/" + c.file;
+    if (!std::filesystem::exists(path)) continue;
+    auto table = makeTable(*c.schema);
+    EXPECT_EQ(table->LoadCsv(path, c.mode), 1) << c.file;
+    EXPECT_GE(table->lineCount(), c.minLines) << c.file;
+  }
+  EXPECT_TRUE(ui.ui.messages.empty()) << ui.ui.messages.front();
+}
+
 }  // namespace
 }  // namespace kv2
