@@ -1,0 +1,218 @@
+#include "core/startup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/messages.h"
+#include "core/program_dir.h"
+#include "core/settings.h"
+#include "core/startup_loaders.h"
+#include "core/string_pool.h"
+#include "core/table_schemas.h"
+
+namespace kv2 {
+
+namespace {
+
+constexpr double kProgramVersion = 3.03;
+constexpr int kMaxLeapSecondLines = 99;
+
+StartupHooks defaultHooks() {
+  StartupHooks hooks;
+  hooks.loadLeapSeconds = [](AppState&) {};
+  hooks.initClipTime = [](AppState&) {};
+  hooks.buildSolarMonthTable = [](AppState&) {};
+  hooks.loadGroundMap = checkGroundMapHeader;
+  hooks.loadMapMarks = countMapMarks;
+  hooks.loadStarCatalogue = countCatalogueStars;
+  hooks.completeCatalogue = completeCatalogueLines;
+  return hooks;
+}
+
+std::string inDir(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string format(const char* fmt, const char* text) {
+  char out[1024];
+  std::snprintf(out, sizeof out, fmt, text);
+  return out;
+}
+
+class Credit {
+ public:
+  explicit Credit(StartupObserver* observer) : observer_(observer) {}
+  void open() {
+    if (observer_) observer_->creditOpen();
+  }
+  void text(int control, const std::string& text) {
+    if (observer_) observer_->creditText(control, text);
+  }
+  void close() {
+    if (observer_) observer_->creditClose();
+  }
+
+ private:
+  StartupObserver* observer_;
+};
+
+int64_t nowMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The ground map, then the added map marks. 0 when the map did not load.
+int loadGroundMapStep(AppState& state, Credit& credit) {
+  const char* map = state.settings.g_map;
+  credit.text(kCreditGroundMapText, format("Ground Map : %s  --->  loading", map));
+  credit.text(kCreditStarMapText, "Star Map   : Smap200S.csv  --->");
+  if (!startupHooks().loadGroundMap(state, inDir(state.programDir, map))) {
+    ShowMessage("Cannot load Ground Map .... abort");
+    return 0;
+  }
+  credit.text(kCreditGroundMapText, format("Ground Map : %s  --->  LOADED", map));
+  const char* marks = state.settings.g_addmfile;
+  if (marks[0]) {
+    const std::string path = inDir(state.programDir, marks);
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+      ShowMessage("Cannot Open Add Map %s", path.c_str());
+      ShowMessage("Cannot load %s ", marks);
+      state.addedMarkCount = -1;
+    } else {
+      if (!startupHooks().loadMapMarks(state, file)) {
+        ShowMessage("Cannot load %s ", marks);
+        state.addedMarkCount = -1;
+      }
+      std::fclose(file);
+    }
+  }
+  return 1;
+}
+
+int loadStarCatalogueStep(AppState& state, Credit& credit) {
+  credit.text(kCreditStarMapText, "Star Map : Smap200S.csv  --->  loading");
+  if (!startupHooks().loadStarCatalogue(state, inDir(state.programDir, kStarCatalogueFile))) {
+    ShowMessage("Cannnot load Star Map .... abort");
+    return 0;
+  }
+  credit.text(kCreditStarMapText, "Star Map : Smap200S.csv  --->  LOADED");
+  return 1;
+}
+
+void loadTables(AppState& state) {
+  state.clips = CreateTable(clipSchema);
+  state.streams = CreateTable(streamSchema);
+  state.objects = CreateTable(objectSchema);
+  state.clipDirs = CreateTable(clipDirectorySchema);
+  state.eClasses = CreateTable(eClassSchema);
+
+  state.eClasses->LoadCsv(inDir(state.programDir, eClassSchema.fileName), kCsvStrict);
+  state.clipDirs->LoadCsv(inDir(state.programDir, clipDirectorySchema.fileName), kCsvStrict);
+
+  SetSchemaFileName(streamSchema, state.settings.catalog);
+  state.streams->Clear();
+  state.streams->AppendLine();  // line 0: the sporadic pseudo-stream
+  state.streams->LoadCsv(inDir(state.programDir, streamSchema.fileName), kCsvCatalogue);
+  startupHooks().completeCatalogue(state);
+}
+
+// The last clean-up: the leap-second table and the string pool.
+void freeLeapSecondsAndPool(AppState& state) {
+  if (state.leapSeconds) FreeTable(state.leapSeconds);
+  state.leapSeconds = nullptr;
+  resetStringPool();
+}
+
+}  // namespace
+
+StartupHooks& startupHooks() {
+  static StartupHooks hooks = defaultHooks();
+  return hooks;
+}
+
+void resetStartupHooks() { startupHooks() = defaultHooks(); }
+
+int startUpState(const std::string& programDir, StartupObserver* observer) {
+  AppState& state = appState();
+  Credit credit(observer);
+  credit.open();
+  char version[64];
+  std::snprintf(version, sizeof version, "KorvaneV2 V%4.2f", kProgramVersion);
+  credit.text(kCreditVersionText, version);
+
+  state.programDir = programDir;
+  PoolStore("initial str");
+
+  resetTableSchemas();
+  state.leapSeconds = CreateTable(leapSecondSchema);
+  state.leapSeconds->LoadCsv(inDir(programDir, leapSecondSchema.fileName), kCsvStrict);
+  const int leapLines = state.leapSeconds->lineCount();
+  if (leapLines == 0 || leapLines > kMaxLeapSecondLines) FatalError("ZUZa_LeapSec.csv invalid");
+  startupHooks().loadLeapSeconds(state);
+
+  const int64_t now = nowMilliseconds();
+  seedRandom(state.random, now / 1000, static_cast<int>(now % 1000));
+  state.documentsDir = documentsDirectory();
+  setSettingsDefaults(state.settings, programDir, state.documentsDir);
+  state.currentClip = -1;
+  state.currentObject = -1;
+  state.analysisStartOverride = -1;
+  state.analysisEndOverride = -1;
+  state.currentProfileName.clear();
+  state.clipDefaults = ClipDefaults{};
+  startupHooks().initClipTime(state);
+
+  readSettings(state.settings, state.settingsFile, programDir, state.documentsDir);
+  sizeFrameImages(state);
+  startupHooks().buildSolarMonthTable(state);
+
+  const bool loaded = loadGroundMapStep(state, credit) && loadStarCatalogueStep(state, credit);
+  credit.close();
+  if (!loaded) {
+    freeLeapSecondsAndPool(state);
+    return 0;
+  }
+
+  loadTables(state);
+  if (startupHooks().startReplayThread) startupHooks().startReplayThread(state);
+  return 1;
+}
+
+void shutDownState() {
+  AppState& state = appState();
+  const bool replayThread = static_cast<bool>(startupHooks().startReplayThread);
+  if (replayThread && startupHooks().quitReplayThread) startupHooks().quitReplayThread(state);
+
+  state.eClasses->SaveCsv(inDir(state.programDir, eClassSchema.fileName));
+  state.clipDirs->SaveCsv(inDir(state.programDir, clipDirectorySchema.fileName));
+
+  for (CKTABLE** table :
+       {&state.eClasses, &state.clipDirs, &state.objects, &state.streams, &state.clips}) {
+    FreeTable(*table);
+    *table = nullptr;
+  }
+
+  writeSettings(state.settings, state.settingsFile, state.programDir);
+
+  if (replayThread) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (state.replayQuit.load() != 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  freeLeapSecondsAndPool(state);
+}
+
+int StartUp(const std::string& programDir, StartupObserver* observer,
+            const std::function<void()>& runMainWindow) {
+  if (!startUpState(programDir, observer)) return 0;
+  if (runMainWindow) runMainWindow();
+  shutDownState();
+  return 1;
+}
+
+}  // namespace kv2
