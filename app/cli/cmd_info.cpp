@@ -1,0 +1,91 @@
+// kv2cli info: starts the program as the desktop program does, prints what
+// it loaded and shuts down again (which writes the tables and the settings).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/cli/command.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/program_dir.h"
+#include "core/settings_file.h"
+#include "core/startup.h"
+#include "core/table_schemas.h"
+
+namespace kv2::cli {
+namespace {
+
+// The credit window's texts become progress lines on stderr.
+class CreditLines : public StartupObserver {
+ public:
+  explicit CreditLines(bool show) : show_(show) {}
+  void creditText(int, const std::string& text) override {
+    if (show_) std::fprintf(stderr, "%s\n", text.c_str());
+  }
+
+ private:
+  bool show_;
+};
+
+int presentLines(CKTABLE* table, int firstLine = 0) {
+  int count = 0;
+  for (int line = firstLine; line < table->lineCount(); ++line)
+    if (table->IsLinePresent(line)) ++count;
+  return count;
+}
+
+void printInfo(bool settingsFound) {
+  AppState& state = appState();
+  const Settings& settings = state.settings;
+  std::printf("program directory: %s\n", state.programDir.c_str());
+  std::printf("settings file: %s %s\n", kSettingsFileName,
+              settingsFound ? "found" : "not found (defaults)");
+  std::printf("leap-second rows: %d\n", presentLines(state.leapSeconds));
+  std::printf("stars: %d\n", state.starCount);
+  std::printf("stream catalogue: %s, %d streams\n", settings.catalog,
+              presentLines(state.streams, 1));
+  std::printf("ground map: %s, %d x %d\n", settings.g_map, state.groundMapWidth,
+              state.groundMapHeight);
+  if (state.addedMarkCount >= 0)
+    std::printf("added map marks: %s, %d marks\n", settings.g_addmfile, state.addedMarkCount);
+  std::printf("E-classes: %d\n", presentLines(state.eClasses));
+  for (int line = 0; line < state.eClasses->lineCount(); ++line)
+    if (state.eClasses->IsLinePresent(line))
+      std::printf("  %s\n", state.eClasses->GetTextOrEmpty(line, EClassCol::e_class));
+  std::printf("clip directories: %d\n", presentLines(state.clipDirs));
+  for (int line = 0; line < state.clipDirs->lineCount(); ++line)
+    if (state.clipDirs->IsLinePresent(line))
+      std::printf("  %s %s\n", state.clipDirs->GetUnsigned(line, DirCol::use) ? "[x]" : "[ ]",
+                  state.clipDirs->GetTextOrEmpty(line, DirCol::dir));
+  std::printf("output directory: %s\n", settings.outdir);
+  std::printf("frame size: %d x %d\n", settings.cx, settings.cy);
+  std::fflush(stdout);
+}
+
+int runInfo(const Args& args) {
+  std::string dir;
+  if (!resolveProgramDir(programDirSources(args.value("home")), dir)) return 2;
+  std::error_code error;
+  const bool settingsFound = std::filesystem::exists(dir + "/" + kSettingsFileName, error);
+  CreditLines credit(!args.has("quiet"));
+  const int started = StartUp(dir, &credit, [&] { printInfo(settingsFound); });
+  return started ? 0 : 1;
+}
+
+CommandRegistration registration({
+    "info",
+    "start up, show what was loaded, shut down",
+    "usage: kv2cli info [--home DIR]\n\n"
+    "Runs the start-up of the program: reads the settings file KV2_PARAM.KVS, the\n"
+    "leap-second table, the ground map, the star catalogue, the stream catalogue\n"
+    "and the E-class and clip-directory tables of the program directory, prints\n"
+    "what it loaded and shuts down again, which writes KV2_EClass.csv, KV2_DIR.csv\n"
+    "and the settings file as the desktop program does.\n\n"
+    "Exit status: 0 started, 1 the start-up failed (ground map or star catalogue\n"
+    "missing; nothing is written), 2 no program directory, 247 fatal error.",
+    {},
+    runInfo,
+});
+
+}  // namespace
+}  // namespace kv2::cli
