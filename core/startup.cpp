@@ -146,6 +146,12 @@ int startUpState(const std::string& programDir, StartupObserver* observer) {
   credit.text(kCreditVersionText, version);
 
   state.programDir = programDir;
+  // What an earlier run in this process left (tests, batch front ends).
+  state.starCount = 0;
+  state.groundMapWidth = 0;
+  state.groundMapHeight = 0;
+  state.addedMarkCount = -1;
+  state.replayQuit = 0;
   PoolStore("initial str");
 
   resetTableSchemas();
@@ -205,6 +211,13 @@ void shutDownState() {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   freeLeapSecondsAndPool(state);
+}
+
+int startUpWithHome(const std::string& homeOption, StartupObserver* observer,
+                    const std::function<void()>& body) {
+  std::string dir;
+  if (!resolveProgramDir(programDirSources(homeOption), dir)) return -1;
+  return StartUp(dir, observer, body);
 }
 
 int StartUp(const std::string& programDir, StartupObserver* observer,

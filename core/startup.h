@@ -67,6 +67,13 @@ void resetStartupHooks();
 int StartUp(const std::string& programDir, StartupObserver* observer,
             const std::function<void()>& runMainWindow);
 
+// Picks the program directory (homeOption: the --home value, may be empty)
+// and runs StartUp with body as the main window. Returns 1 when body ran, 0
+// when the start-up failed, -1 when there is no program directory (message
+// shown).
+int startUpWithHome(const std::string& homeOption, StartupObserver* observer,
+                    const std::function<void()>& body);
+
 // The two halves, for front ends that keep the main window's loop themselves.
 // startUpState returns 1 when the main window may open; 0 after a failed
 // start-up, already cleaned up (shutDownState must not be called then).

@@ -1,13 +1,11 @@
 // kv2cli info: starts the program as the desktop program does, prints what
 // it loaded and shuts down again (which writes the tables and the settings).
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/cli/command.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
-#include "core/program_dir.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
 #include "core/table_schemas.h"
@@ -63,13 +61,12 @@ void printInfo(bool settingsFound) {
 }
 
 int runInfo(const Args& args) {
-  std::string dir;
-  if (!resolveProgramDir(programDirSources(args.value("home")), dir)) return 2;
-  std::error_code error;
-  const bool settingsFound = std::filesystem::exists(dir + "/" + kSettingsFileName, error);
   CreditLines credit(!args.has("quiet"));
-  const int started = StartUp(dir, &credit, [&] { printInfo(settingsFound); });
-  return started ? 0 : 1;
+  const int started = startUpWithHome(args.value("home"), &credit, [] {
+    // Whether the settings file was there: reading it left its bytes.
+    printInfo(appState().settingsFile.endOfData() > 0);
+  });
+  return started < 0 ? 2 : started ? 0 : 1;
 }
 
 CommandRegistration registration({
