@@ -137,6 +137,7 @@ int CKTABLE::LoadCsvStream(std::FILE* in, int mode) {
 }
 
 void CKTABLE::WriteCsv(std::FILE* out) {
+  ScopedClassicNumbers classic;
   std::fputs("_Version", out);
   for (int column = 1; column < schema_->columnCount; ++column) {
     if (schema_->columns[column].saved) std::fprintf(out, ",_%s", schema_->columns[column].name);

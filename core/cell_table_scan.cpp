@@ -30,6 +30,11 @@ bool scanSigned(const char* text, bool* negative, std::uint64_t* magnitude) {
 
 }  // namespace
 
+locale_t classicLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
 bool scanInt(const char* text, std::int32_t* value) {
   bool negative;
   std::uint64_t magnitude;
@@ -58,7 +63,8 @@ bool scanUnsigned(const char* text, std::uint32_t* value) {
 
 bool scanFloat(const char* text, float* value) {
   char* end = nullptr;
-  const float parsed = std::strtof(text, &end);
+  const locale_t classic = classicLocale();
+  const float parsed = classic ? strtof_l(text, &end, classic) : std::strtof(text, &end);
   if (end == text) return false;
   *value = parsed;
   return true;

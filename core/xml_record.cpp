@@ -141,6 +141,7 @@ void storeAttribute(CKTABLE& table, int line, const Attribute& attribute) {
 
 void WriteRecordElement(int version, CKTABLE& table, std::FILE* out, const char* elementName,
                         int line, bool openTag, bool closeTag) {
+  ScopedClassicNumbers classic;
   if (openTag) {
     std::fprintf(out, "<%s", elementName);
     if (version > 0) std::fprintf(out, " version=\"%d\"", version);
@@ -321,6 +322,7 @@ int PatchIntAttribute(std::string& text, const char* name, int value) {
 }
 
 int PatchSecondsAttribute(std::string& text, float value) {
+  ScopedClassicNumbers classic;
   char formatted[64];
   std::snprintf(formatted, sizeof formatted, "%.4f", static_cast<double>(value));
   return patchAttribute(text, "s", formatted);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -229,6 +231,30 @@ TEST_F(CsvFileTest, FailedSaveLeavesNothingBehindAndSays) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(CsvFileTest, NumbersKeepTheirDecimalPointInAnyLocale) {
+  // A front end may switch the process to the user's locale.
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    // Not installed: build it into the test's directory when the tool is there.
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 " + dir.file("de_DE.UTF-8") + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) setenv("LOCPATH", dir.path().c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale here";
+  }
+  auto table = makeTable(leapSecondSchema);
+  const int line = table->AppendLine();
+  table->SetFloat(line, LeapCol::dls, 0.5f);
+  const std::string out = dir.file("leap.csv");
+  const int saved = table->SaveCsv(out);
+  auto again = makeTable(leapSecondSchema);
+  const int loaded = again->LoadCsv(out, kCsvStrict);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  ASSERT_EQ(saved, 1);
+  EXPECT_EQ(readFile(out), std::string(kLeapHeader) + "101,0,0,0,0,0.500000\n");
+  ASSERT_EQ(loaded, 1);
+  EXPECT_FLOAT_EQ(again->GetFloat(0, LeapCol::dls), 0.5f);
 }
 
 TEST_F(CsvFileTest, ShippedTableFilesLoadWithoutDamage) {
