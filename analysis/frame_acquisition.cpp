@@ -9,23 +9,39 @@ namespace kv2 {
 
 namespace {
 
-// One pass over a head-stretch frame: grey copy, optionally the background
-// sum and the histogram of grey changes.
+// One pass over a head-stretch frame, row by row: grey copy, optionally the
+// background sum and the histogram of grey changes. Only changes above the
+// current noise level can raise it, so a row is histogrammed only when some
+// pixel of it changed by more than that (rare once the level has settled);
+// the row is still in cache then.
 template <bool kSum, bool kHist>
 void headPass(AnalysisRun& run, const uint8_t* bgr, uint32_t* hist) {
-  const size_t n = static_cast<size_t>(run.W) * run.H;
-  const uint8_t* src = bgr + 1;
-  uint8_t* cur = run.curGrey;
-  const uint8_t* prev = run.prevGrey;
-  const uint8_t* mask = run.analysisMask.data();
-  float* bg = run.background.data();
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t g = src[3 * i];
-    cur[i] = g;
-    if constexpr (kSum) bg[i] += static_cast<float>(g);
+  const int W = run.W;
+  const int level = run.noiseLevel;
+  for (int y = 0; y < run.H; ++y) {
+    const size_t row = static_cast<size_t>(y) * W;
+    const uint8_t* src = bgr + 3 * row + 1;
+    uint8_t* cur = run.curGrey + row;
+    const uint8_t* prev = run.prevGrey + row;
+    float* bg = run.background.data() + row;
+    int most = -256;
+    for (int x = 0; x < W; ++x) {
+      const uint8_t g = src[3 * x];
+      cur[x] = g;
+      if constexpr (kSum) bg[x] += static_cast<float>(g);
+      if constexpr (kHist) {
+        const int d = static_cast<int>(g) - prev[x];
+        most = d > most ? d : most;
+      }
+    }
     if constexpr (kHist) {
-      const int d = static_cast<int>(g) - prev[i];
-      if (d >= 0 && mask[i] == 0) ++hist[d];
+      if (most > level) {
+        const uint8_t* mask = run.analysisMask.data() + row;
+        for (int x = 0; x < W; ++x) {
+          const int d = static_cast<int>(cur[x]) - prev[x];
+          if (d > level && mask[x] == 0) ++hist[d];
+        }
+      }
     }
   }
 }
