@@ -103,7 +103,7 @@ def check_leap_seconds(c):
     c.expect(all(b - a == 1 for a, b in zip(steps, steps[1:])), 'ZUZa_LSec.csv: steps not +1 s')
 
 
-def check_streams(c, name, exact=None):
+def check_streams(c, name, marks, exact=None):
     text = read(name).decode('utf-8')
     c.expect(text.split('\n')[0] == ','.join(streams.FILE_COLUMNS), '%s: header' % name)
     rows = celltable.read_catalogue(text, len(streams.FILE_COLUMNS))
@@ -116,6 +116,7 @@ def check_streams(c, name, exact=None):
     for code in REQUIRED_STREAMS:
         c.expect(code in codes, '%s: no %s' % (name, code))
     c.expect(sum(r[col['mk']] == 'E' for r in rows) == 88, '%s: not 88 established' % name)
+    c.expect(all(r[col['mk']] in marks for r in rows), '%s: marks other than %s' % (name, marks))
     for r in rows:
         code = r[col['code']]
         try:
@@ -239,8 +240,9 @@ def main(argv=None):
     c = Checker()
     check_stars(c)
     check_leap_seconds(c)
-    check_streams(c, 'J14.jx.csv')
-    check_streams(c, 'J14e.jx.csv', exact=88)
+    check_streams(c, 'J14.jx.csv', ('E', 'M'))
+    check_streams(c, 'J14e.jx.csv', ('E',), exact=88)
+    check_streams(c, 'J14all.jx.csv', ('E', 'M', 'W'))
     check_tables(c)
     maps = check_ground_maps(c)
     check_marks(c, maps)

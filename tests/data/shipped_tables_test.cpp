@@ -113,7 +113,7 @@ TEST_P(StreamCatalogueTest, EveryStreamLoadsIntoItsColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogues, StreamCatalogueTest,
-                         ::testing::Values("J14.jx.csv", "J14e.jx.csv"));
+                         ::testing::Values("J14.jx.csv", "J14e.jx.csv", "J14all.jx.csv"));
 
 }  // namespace
 }  // namespace kv2

@@ -1,4 +1,13 @@
-"""Stream (meteor shower) catalogue "J14.jx.csv" and "J14e.jx.csv".
+"""Stream (meteor shower) catalogues "J14.jx.csv", "J14e.jx.csv", "J14all.jx.csv".
+
+  J14.jx.csv     the 88 established showers (mark E) and the further showers
+                 the IAU MDC lists as established (status 1, mark M) whose GMN
+                 radiants give a period, radiant, drift and velocity;
+  J14e.jx.csv    the 88 established showers alone;
+  J14all.jx.csv  all of the above and every working-list shower the GMN
+                 radiants support (mark W).  Every stream active at a date
+                 widens the net for sporadic meteors, so this one suits
+                 studies of minor showers rather than the daily count.
 
 Sources (raw data, showers/):
   established_showers.csv      the 88 established showers: activity begin,
@@ -311,7 +320,8 @@ def further_stream(iau, code, samples, solutions):
     at, slopes = gmn_fit(samples, begin)
     ra, dec, vg = at(solp)
     names = [x['name'] for x in sorted(solutions, key=lambda x: (x['status'] != 1, x['ad']))]
-    return {'mk': 'W', 'code': code, 'iau': iau, 'name': names[0],
+    mark = 'M' if any(x['status'] == 1 for x in solutions) else 'W'
+    return {'mk': mark, 'code': code, 'iau': iau, 'name': names[0],
             'solp': solp, 'sol1': begin, 'sol2': end, 'ra': ra, 'dec': dec, 'vg': vg,
             'dra_day': slopes[0] * DAY_SOL, 'ddec_day': slopes[1] * DAY_SOL,
             'dvg_day': slopes[2] * DAY_SOL, 'source': 'GMN shower table 2023-05-18',
@@ -370,7 +380,12 @@ def validate(streams):
 def build(raw_dir):
     established, further = build_streams(raw_dir)
     validate(established + further)
+    iau_established = [s for s in further if s['mk'] == 'M']
     header = ','.join(FILE_COLUMNS)
-    full = celltable.catalogue_file(header, [make_row(s) for s in established + further])
-    est = celltable.catalogue_file(header, [make_row(s) for s in established])
-    return {'J14.jx.csv': full.encode('utf-8'), 'J14e.jx.csv': est.encode('utf-8')}
+
+    def catalogue(rows):
+        return celltable.catalogue_file(header, [make_row(s) for s in rows]).encode('utf-8')
+
+    return {'J14.jx.csv': catalogue(established + iau_established),
+            'J14e.jx.csv': catalogue(established),
+            'J14all.jx.csv': catalogue(established + further)}
