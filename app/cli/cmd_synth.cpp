@@ -1,0 +1,163 @@
+// kv2cli synth: writes synthetic clips, exactly as the capture program
+// leaves them in a clip directory, with a truth file beside each.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/cli/command.h"
+#include "core/messages.h"
+#include "tools/synth/synth_clip.h"
+
+namespace kv2::cli {
+
+namespace {
+
+bool parseSeed(const std::string& text, uint64_t& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno || *end || text[0] == '-') return false;
+  out = v;
+  return true;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  char x = 0, extra = 0;
+  return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X');
+}
+
+bool parseClock(const std::string& text, synth::ClockTime& t) {
+  char sep = 0, extra = 0;
+  int s = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d%c", &t.year, &t.month, &t.day, &sep, &t.hour,
+                  &t.minute, &s, &extra) != 7 ||
+      (sep != 'T' && sep != ' '))
+    return false;
+  t.second = s;
+  return t.year >= 1900 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= 31 && t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && s >= 0 &&
+         s < 60;
+}
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "kv2cli synth: %s\n", text.c_str());
+  return 2;
+}
+
+int runSynth(const Args& args) {
+  if (args.positional().size() != 1) return fail("give one output directory (see --help)");
+  const std::string out = args.positional()[0];
+  synth::SetOptions options;
+  options.preset = args.value("preset", "demo");
+  if (args.has("seed") && !parseSeed(args.value("seed"), options.seed))
+    return fail("--seed needs a non-negative integer");
+  options.captureLog = !args.has("no-log");
+  options.wmv = args.has("wmv");
+
+  synth::SynthContext context;
+  synth::loadContext(args.value("stars"), args.value("streams"), context);
+  const bool quiet = args.has("quiet");
+
+  if (!args.has("kind")) {
+    int n =
+        synth::generateSet(options, context, out, [&](int i, int total, const std::string& name) {
+          if (!quiet) std::fprintf(stderr, "synth: %d/%d %s\n", i, total, name.c_str());
+        });
+    if (n == 0) return 1;
+    if (!quiet) std::fprintf(stderr, "synth: %d clips in %s\n", n, out.c_str());
+    return 0;
+  }
+
+  // One clip described on the command line.
+  synth::ClipSpec spec;
+  std::string error;
+  if (!synth::parseObjectKind(args.value("kind"), spec.kind))
+    return fail("--kind is one of shower, sporadic, plane, flash, noise");
+  spec.stream = args.value("stream");
+  if (spec.kind == synth::ObjectKind::Shower && spec.stream.empty())
+    return fail("a shower clip needs --stream CODE");
+  spec.start = {2026, 8, 12, 21, 0, 0.0, spec.profile.p_tz};
+  if (args.has("time") && !parseClock(args.value("time"), spec.start))
+    return fail("--time is YYYY-MM-DDTHH:MM:SS");
+  spec.start.tzSeconds = spec.profile.p_tz;
+  if (args.has("size") && !parseSize(args.value("size"), spec.width, spec.height))
+    return fail("--size is WIDTHxHEIGHT");
+  if (!synth::parseVideoCodec(args.value("codec", "huffyuv"), spec.codec))
+    return fail("--codec is one of huffyuv, mjpeg, rawvideo, wmv2");
+  std::string interlace = args.value("interlace", "none");
+  if (interlace == "none") {
+    spec.interlaced = false;
+  } else if (interlace == "bbf0" || interlace == "bbf1") {
+    spec.interlaced = true;
+    spec.bbf = interlace == "bbf1" ? 1 : 0;
+  } else {
+    return fail("--interlace is none, bbf0 or bbf1");
+  }
+  if (!args.doubleValue("fps", spec.fps, spec.fps, error) ||
+      !args.intValue("head", spec.head, spec.head, error) ||
+      !args.intValue("tail", spec.tail, spec.tail, error) ||
+      !args.doubleValue("mag", spec.peakMag, spec.peakMag, error) ||
+      !args.doubleValue("duration", spec.duration, spec.duration, error) ||
+      !args.doubleValue("velocity", spec.velocity, spec.velocity, error))
+    return fail(error);
+  if (spec.duration <= 0.05 || spec.duration > 10) return fail("--duration is 0.05 to 10 s");
+  spec.writeMask = !args.has("no-mask");
+  spec.seed = options.seed;
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  synth::ClipResult result;
+  if (!synth::generateClip(spec, context, out, result)) return 1;
+  if (!quiet)
+    std::fprintf(stderr, "synth: %s (%d frames)\n", result.baseName.c_str(), result.frames);
+  return 0;
+}
+
+const CommandRegistration kRegistration({
+    "synth",
+    "write synthetic clips with known truth (test and demo sets)",
+    "usage: kv2cli synth OUT [--preset test|demo] [--seed N]\n"
+    "       kv2cli synth OUT --kind KIND [clip options]\n\n"
+    "Writes clips into the directory OUT exactly as the capture program leaves them:\n"
+    "the video (AVI, or WMV), the capture record <base>.xml, the peak-hold still\n"
+    "<base>P.BMP, the capture mask <base>M.BMP and the capture log C<date>.csv, with\n"
+    "<base>.truth.json beside each clip: the object's position, direction and\n"
+    "magnitude in every frame or field, its angular velocity, the stars drawn and the\n"
+    "class the system should give it (expected_class).\n\n"
+    "Presets: 'test' is five small clips (320x240, about 40 frames), one of each kind;\n"
+    "'demo' is a night of twelve clips at the default station and profile (Perseids,\n"
+    "kappa Cygnids, southern delta Aquariids, sporadics, a plane, a flash, noise).\n"
+    "The same --seed gives the same files byte for byte.\n\n"
+    "examples:\n"
+    "  kv2cli synth /tmp/night --preset demo\n"
+    "  kv2cli synth /tmp/one --kind shower --stream PER --size 640x480 --interlace bbf1",
+    {
+        {"preset", true, "test or demo (default demo)", "NAME"},
+        {"seed", true, "random seed (default 1)", "N"},
+        {"stars", true, "star catalogue (default: the shipped Smap2000S.csv)", "FILE"},
+        {"streams", true, "stream catalogue (default: the shipped J14.jx.csv, else built-in)",
+         "FILE"},
+        {"no-log", false, "do not write the capture log C<date>.csv", ""},
+        {"wmv", false, "demo/test: write one clip as WMV", ""},
+        {"kind", true, "one clip: shower, sporadic, plane, flash or noise", "KIND"},
+        {"stream", true, "one clip: the stream code of a shower meteor", "CODE"},
+        {"time", true, "one clip: clock time of the first frame (2026-08-12T21:00:00)", "TIME"},
+        {"size", true, "one clip: frame size (default 640x480, up to 1920x1080)", "WxH"},
+        {"fps", true, "one clip: frame rate (default 29.97)", "F"},
+        {"interlace", true, "one clip: none, bbf0 or bbf1 (default none)", "MODE"},
+        {"codec", true, "one clip: huffyuv, mjpeg, rawvideo or wmv2 (default huffyuv)", "NAME"},
+        {"head", true, "one clip: frames before the event (default 30)", "N"},
+        {"tail", true, "one clip: frames after it (default 30)", "N"},
+        {"mag", true, "one clip: peak magnitude (default -1)", "M"},
+        {"duration", true, "one clip: seconds the meteor shows (default 0.6)", "S"},
+        {"velocity", true, "one clip: sporadic entry speed, km/s (default random)", "V"},
+        {"no-mask", false, "one clip: no capture mask", ""},
+    },
+    runSynth,
+});
+
+}  // namespace
+
+}  // namespace kv2::cli
