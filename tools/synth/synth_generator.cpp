@@ -126,7 +126,7 @@ Vec3 randomTangent(const Vec3& s, Pcg32& rng) {
 }
 
 // The radiant of a stream as the classification corrects it: drifted to the
-// solar longitude, then lifted by zenith attraction.
+// solar longitude, then moved for zenith attraction.
 void correctedRadiant(const Geometry& g, const Stream& s, double& az, double& el, double& ra,
                       double& dec, double& vInf) {
   double r0, d0;

@@ -33,13 +33,13 @@ const PresetEntry kDemoNight[] = {
     {ObjectKind::Shower, "KCG", 0, 20, 17, VideoCodec::Mjpeg, 1, -0.5, 0.9},
     {ObjectKind::Shower, "PER", 0, 20, 52, VideoCodec::Mjpeg, 0, 0.5, 0.45},
     {ObjectKind::Plane, "", 0, 21, 26, VideoCodec::Mjpeg, 0, 1.5, 0},
-    {ObjectKind::Sporadic, "", 0, 22, 3, VideoCodec::Huffyuv, 2, -1.0, 0.7},
+    {ObjectKind::Sporadic, "", 0, 22, 3, VideoCodec::Mjpeg, 2, -1.0, 0.7},
     {ObjectKind::Shower, "SDA", 0, 22, 38, VideoCodec::Mjpeg, 0, -0.5, 0.6},
     {ObjectKind::Shower, "PER", 0, 23, 11, VideoCodec::Huffyuv, 2, -2.5, 0.7},
     {ObjectKind::Flash, "", 0, 23, 47, VideoCodec::Mjpeg, 0, -3.5, 0},
-    {ObjectKind::Shower, "KCG", 1, 0, 22, VideoCodec::Huffyuv, 0, 0.0, 0.8},
+    {ObjectKind::Shower, "KCG", 1, 0, 22, VideoCodec::Mjpeg, 0, 0.0, 0.8},
     {ObjectKind::Sporadic, "", 1, 0, 58, VideoCodec::Mjpeg, 1, 1.0, 0.4},
-    {ObjectKind::None, "", 1, 1, 35, VideoCodec::Rawvideo, 0, 0, 0},
+    {ObjectKind::None, "", 1, 1, 35, VideoCodec::Mjpeg, 0, 0, 0},
 };
 
 // A few small clips, one of each kind, fast enough for every test run.
@@ -100,8 +100,8 @@ bool presetClips(const SetOptions& options, const SynthContext& context,
       c.head = 12;
       c.tail = 10;
     } else {
-      c.head = 30;
-      c.tail = 20;
+      c.head = 25;
+      c.tail = 15;
     }
     if (e.kind == ObjectKind::Shower) {
       bool known = false;

@@ -42,8 +42,9 @@ void streamRadiant(const Stream& s, double solarLongitude, double& ra, double& d
 // Velocity of the stream at a solar longitude (km/s).
 double streamVelocity(const Stream& s, double solarLongitude);
 
-// Elevation of a radiant lifted by the Earth's gravity (zenith attraction)
-// for a meteoroid of geocentric velocity v (km/s); also gives the speed on
+// Elevation of a radiant moved for the Earth's gravity (zenith attraction)
+// for a meteoroid of geocentric velocity v (km/s), by the same formula the
+// classification applies to catalogue radiants; also gives the speed on
 // entry, sqrt(v^2 + 124.98).
 double zenithAttractedElevation(double elevationDeg, double v, double& vInfinity);
 

@@ -1,0 +1,291 @@
+// The test preset written to disk: every file of every clip, the truth
+// agreeing with the decoded video, the peak-hold still, reproducibility.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/recording_ui.h"
+#include "tests/synth/decoded_clip.h"
+#include "tests/synth/mini_json.h"
+#include "tools/synth/synth_clip.h"
+
+namespace kv2::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TestSet {
+  TempDir dir;
+  std::vector<JsonValue> truths;
+  int written = 0;
+};
+
+void writeTestSet(TestSet& set, uint64_t seed = 1) {
+  synth::SynthContext context;
+  synth::loadContext("", "", context);
+  synth::SetOptions options;
+  options.preset = "test";
+  options.seed = seed;
+  set.written = synth::generateSet(options, context, set.dir.path());
+  for (const auto& entry : fs::directory_iterator(set.dir.path())) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 11 && name.substr(name.size() - 11) == ".truth.json") {
+      JsonValue v;
+      ASSERT_TRUE(JsonParser(readFile(entry.path().string())).parse(v)) << name;
+      set.truths.push_back(std::move(v));
+    }
+  }
+  std::sort(set.truths.begin(), set.truths.end(),
+            [](const JsonValue& a, const JsonValue& b) { return a["clip"].s < b["clip"].s; });
+}
+
+TEST(SynthClipSet, TestPresetWritesEveryFileOfEachClip) {
+  ScopedRecordingUi ui;
+  TestSet set;
+  writeTestSet(set);
+  ASSERT_EQ(set.written, 5);
+  ASSERT_EQ(set.truths.size(), 5u);
+  std::set<std::string> classes;
+  for (const JsonValue& t : set.truths) {
+    const std::string base = t["clip"].s;
+    EXPECT_EQ(base.size(), 16u);
+    for (const std::string& name : {t["video"].s, base + ".xml", base + "P.BMP", base + "M.BMP"})
+      EXPECT_TRUE(fs::exists(set.dir.file(name))) << name;
+    const int w = static_cast<int>(t["width"].n), h = static_cast<int>(t["height"].n);
+    EXPECT_EQ(fs::file_size(set.dir.file(base + "P.BMP")), 54u + 3u * w * h);
+    const int frames = static_cast<int>(t["frames"].n);
+    const size_t perFrame = t["interlaced"].b ? 2 : 1;
+    EXPECT_EQ(t["samples"].items.size(), perFrame * frames) << base;
+    EXPECT_GT(frames, t["head"].n + t["tail"].n);
+    classes.insert(t["expected_class"].s);
+  }
+  EXPECT_EQ(classes, (std::set<std::string>{"PER", "spo", "__slow", "__flash", "__none"}));
+  // One capture log per capture date, one line per clip after the header.
+  std::string evening = readFile(set.dir.file("C20260812.csv"));
+  std::string morning = readFile(set.dir.file("C20260813.csv"));
+  EXPECT_EQ(std::count(evening.begin(), evening.end(), '\n') +
+                std::count(morning.begin(), morning.end(), '\n'),
+            5 + 2);
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(set.dir.path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// Centroid of the bright pixels around a position, on the rows of one field.
+bool brightSpotNear(const DecodedClip& clip, int frame, double x, double y, int parity, double& cx,
+                    double& cy, int& peak) {
+  const int r = 7;
+  int lo = 255;
+  peak = 0;
+  for (int yy = static_cast<int>(y) - r; yy <= static_cast<int>(y) + r; ++yy) {
+    if (yy < 0 || yy >= clip.height || (parity >= 0 && (yy & 1) != parity)) continue;
+    for (int xx = static_cast<int>(x) - r; xx <= static_cast<int>(x) + r; ++xx) {
+      if (xx < 0 || xx >= clip.width) continue;
+      int v = clip.at(frame, xx, yy);
+      peak = std::max(peak, v);
+      lo = std::min(lo, v);
+    }
+  }
+  if (peak - lo < 20) return false;
+  double level = peak - 0.3 * (peak - lo), sw = 0, sx = 0, sy = 0;
+  for (int yy = static_cast<int>(y) - r; yy <= static_cast<int>(y) + r; ++yy) {
+    if (yy < 0 || yy >= clip.height || (parity >= 0 && (yy & 1) != parity)) continue;
+    for (int xx = static_cast<int>(x) - r; xx <= static_cast<int>(x) + r; ++xx) {
+      if (xx < 0 || xx >= clip.width) continue;
+      double v = clip.at(frame, xx, yy) - level;
+      if (v < 0) continue;
+      sw += v;
+      sx += v * xx;
+      sy += v * yy;
+    }
+  }
+  cx = sx / sw;
+  cy = sy / sw;
+  return true;
+}
+
+TEST(SynthClipSet, ObjectInTheVideoSitsAtTheTruthPosition) {
+  ScopedRecordingUi ui;
+  TestSet set;
+  writeTestSet(set);
+  ASSERT_EQ(set.truths.size(), 5u);
+  for (const JsonValue& t : set.truths) {
+    if (t["kind"].s == "noise") continue;
+    DecodedClip clip;
+    ASSERT_TRUE(decodeClip(set.dir.file(t["video"].s), clip)) << t["video"].s;
+    ASSERT_EQ(clip.frames.size(), static_cast<size_t>(t["frames"].n));
+    const bool interlaced = t["interlaced"].b;
+    const int bbf = static_cast<int>(t["bbf"].n);
+    int checked = 0;
+    for (const JsonValue& s : t["samples"].items) {
+      if (!s["visible"].b || s["mag"].n > 3.0) continue;
+      // Planes: the steady light only, away from the beacon's flashes.
+      if (t["kind"].s == "plane" && static_cast<int>(s["index"].n) % 5) continue;
+      int parity = -1;
+      if (interlaced) parity = (s["field"].n == 0) == (bbf == 0) ? 1 : 0;
+      double cx, cy;
+      int peak;
+      const int frame = static_cast<int>(s["frame"].n);
+      ASSERT_TRUE(brightSpotNear(clip, frame, s["x"].n, s["y"].n, parity, cx, cy, peak))
+          << t["clip"].s << " sample " << s["index"].n;
+      double tolerance = interlaced ? 3.0 : 2.5;    // one field holds every other row
+      if (t["kind"].s == "plane") tolerance = 4.5;  // the beacon sits 4 pixels aside
+      EXPECT_NEAR(cx, s["x"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
+      EXPECT_NEAR(cy, s["y"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0) << t["clip"].s;
+  }
+}
+
+TEST(SynthClipSet, EachFieldShowsTheObjectAtItsOwnInstant) {
+  ScopedRecordingUi ui;
+  synth::SynthContext context;
+  context.streams = synth::builtInStreams();
+  for (int bbf : {0, 1}) {
+    TempDir dir;
+    synth::ClipSpec spec;
+    spec.kind = synth::ObjectKind::Sporadic;
+    spec.start = {2026, 8, 12, 22, 0, 0.0, spec.profile.p_tz};
+    spec.interlaced = true;
+    spec.bbf = bbf;
+    spec.velocity = 68;
+    spec.peakMag = -1.5;
+    spec.head = 10;
+    spec.tail = 5;
+    spec.writeMask = false;
+    spec.seed = 3 + bbf;
+    synth::ClipResult result;
+    ASSERT_EQ(synth::generateClip(spec, context, dir.path(), result), 1);
+    JsonValue t;
+    ASSERT_TRUE(JsonParser(readFile(dir.file(result.baseName + ".truth.json"))).parse(t));
+    DecodedClip clip;
+    ASSERT_TRUE(decodeClip(dir.file(result.videoFile), clip));
+    int checked = 0;
+    const auto& samples = t["samples"].items;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+      const JsonValue& first = samples[i];
+      const JsonValue& second = samples[i + 1];
+      if (!first["visible"].b || !second["visible"].b || first["mag"].n > 2) continue;
+      if (std::hypot(second["x"].n - first["x"].n, second["y"].n - first["y"].n) < 2) continue;
+      // The rows of the field that comes first show the object at the first instant,
+      // the other rows at the second.
+      int firstParity = bbf == 0 ? 1 : 0;
+      const int frame = static_cast<int>(first["frame"].n);
+      double cx, cy;
+      int peak;
+      ASSERT_TRUE(
+          brightSpotNear(clip, frame, first["x"].n, first["y"].n, firstParity, cx, cy, peak));
+      EXPECT_LT(std::hypot(cx - first["x"].n, cy - first["y"].n),
+                std::hypot(cx - second["x"].n, cy - second["y"].n))
+          << "bbf " << bbf << " frame " << frame;
+      ASSERT_TRUE(
+          brightSpotNear(clip, frame, second["x"].n, second["y"].n, 1 - firstParity, cx, cy, peak));
+      EXPECT_LT(std::hypot(cx - second["x"].n, cy - second["y"].n),
+                std::hypot(cx - first["x"].n, cy - first["y"].n))
+          << "bbf " << bbf << " frame " << frame;
+      ++checked;
+    }
+    EXPECT_GT(checked, 3) << "bbf " << bbf;
+    EXPECT_NE(readFile(dir.file(result.baseName + ".xml")).find("bbf=\"" + std::to_string(bbf)),
+              std::string::npos);
+  }
+}
+
+TEST(SynthClipSet, PeakStillHoldsTheBrightestValueOfEveryPixel) {
+  ScopedRecordingUi ui;
+  TestSet set;
+  writeTestSet(set);
+  int checked = 0;
+  for (const JsonValue& t : set.truths) {
+    // Lossless codecs only: the still is made from the frames before coding.
+    if (t["codec"].s != "huffyuv" && t["codec"].s != "rawvideo") continue;
+    int w, h;
+    std::vector<std::vector<uint8_t>> frames;
+    ASSERT_TRUE(decodeClipBgr(set.dir.file(t["video"].s), w, h, frames));
+    std::vector<uint8_t> peak(static_cast<size_t>(w) * h * 3, 0);
+    for (const auto& f : frames)
+      for (size_t i = 0; i < peak.size(); ++i) peak[i] = std::max(peak[i], f[i]);
+    std::string bmp = readFile(set.dir.file(t["clip"].s + "P.BMP"));
+    ASSERT_EQ(bmp.size(), 54 + peak.size());
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_TRUE(
+        std::equal(peak.begin(), peak.end(), reinterpret_cast<const uint8_t*>(bmp.data()) + 54))
+        << t["clip"].s;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+}
+
+TEST(SynthClipSet, SameSeedGivesTheSameBytes) {
+  ScopedRecordingUi ui;
+  TestSet a, b, c;
+  writeTestSet(a, 7);
+  writeTestSet(b, 7);
+  writeTestSet(c, 8);
+  ASSERT_EQ(a.written, 5);
+  int files = 0;
+  bool anyDiffers = false;
+  for (const auto& entry : fs::directory_iterator(a.dir.path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_EQ(readFile(entry.path().string()), readFile(b.dir.file(name))) << name;
+    if (fs::exists(c.dir.file(name)) &&
+        readFile(entry.path().string()) != readFile(c.dir.file(name)))
+      anyDiffers = true;
+    if (!fs::exists(c.dir.file(name))) anyDiffers = true;
+    ++files;
+  }
+  EXPECT_GE(files, 5 * 5);
+  EXPECT_TRUE(anyDiffers);
+}
+
+TEST(SynthClipSet, ShowerMeteorMovesAwayFromItsRadiantOnItsGreatCircle) {
+  ScopedRecordingUi ui;
+  TestSet set;
+  writeTestSet(set);
+  int checked = 0;
+  for (const JsonValue& t : set.truths) {
+    if (t["kind"].s != "shower" && t["kind"].s != "sporadic") continue;
+    const JsonValue& o = t["object"];
+    synth::Vec3 pole = synth::unitFromLonLat(o["pole_az"].n, o["pole_el"].n);
+    synth::Vec3 radiant = synth::unitFromLonLat(o["radiant_az"].n, o["radiant_el"].n);
+    EXPECT_NEAR(synth::dot(pole, radiant), 0.0, 1e-4) << t["clip"].s;
+    double previous = -1;
+    for (const JsonValue& s : t["samples"].items) {
+      if (!s["visible"].b) continue;
+      double d =
+          synth::angularDistanceDeg(s["az"].n, s["el"].n, o["radiant_az"].n, o["radiant_el"].n);
+      EXPECT_GT(d, previous) << t["clip"].s;
+      previous = d;
+      // Equatorial and horizontal positions of a sample agree.
+      double az, el;
+      synth::equatorialToHorizontal(t["mjd_tt"].n, t["lst_deg"].n, t["profile"]["p_lat"].n,
+                                    s["ra"].n, s["dec"].n, az, el);
+      EXPECT_NEAR(synth::angularDistanceDeg(az, el, s["az"].n, s["el"].n), 0.0, 1e-3);
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+TEST(SynthClipSet, UnknownPresetAndUnwritableDirectoryAreReported) {
+  ScopedRecordingUi ui;
+  synth::SynthContext context;
+  context.streams = synth::builtInStreams();
+  synth::SetOptions options;
+  options.preset = "nightly";
+  TempDir dir;
+  EXPECT_EQ(synth::generateSet(options, context, dir.path()), 0);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_NE(ui.ui.messages[0].find("unknown preset"), std::string::npos);
+  options.preset = "test";
+  writeFile(dir.file("plain"), "x");
+  EXPECT_EQ(synth::generateSet(options, context, dir.file("plain") + "/sub"), 0);
+  EXPECT_EQ(ui.ui.messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv2::test
