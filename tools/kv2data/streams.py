@@ -40,6 +40,8 @@ VELOCITY_FRACTION = 40.0  # sdv = vg / 40: the default Nv of 20 allows +-50 %
 DEFAULT_HALF_PERIOD = 5.0  # deg of solar longitude around the maximum
 MAX_PERIOD = 100.0  # the activity test admits at most 120 deg after the begin
 MIN_GMN_SAMPLES = 10  # two degrees of solar longitude of GMN radiants
+AGREEMENT = 3.0  # deg: largest distance of a GMN radiant from a stream's model
+MIN_HALF_PERIOD = 1.0  # deg of solar longitude kept on each side of a maximum
 
 FILE_COLUMNS = [
     'mk', 'code', 'index', 'solp', 'sol1', 'sol2', 'rap', 'decp', 'vg', 'dra', 'ddec', 'dvg',
@@ -169,6 +171,46 @@ def gmn_fit(samples, begin):
     return at, (rab, deb, vgb)
 
 
+def separation(ra1, dec1, ra2, dec2):
+    """Angular distance in degrees between two points."""
+    d = math.radians
+    c = (math.sin(d(dec1)) * math.sin(d(dec2))
+         + math.cos(d(dec1)) * math.cos(d(dec2)) * math.cos(d(ra1 - ra2)))
+    return math.degrees(math.acos(max(-1.0, min(1.0, c))))
+
+
+def model_radiant(s, sol):
+    """The stream's radiant at a solar longitude by its daily drift."""
+    days = wrap180(sol - s['solp']) / DAY_SOL
+    return wrap360(s['ra'] + s['dra_day'] * days), s['dec'] + s['ddec_day'] * days
+
+
+def agreeing_period(s, samples, begin, end, tolerance):
+    """The part of the GMN period around the maximum over which the stream's
+    radiant model stays within tolerance degrees of the GMN radiants."""
+    inside = sorted((wrap180(x[0] - s['solp']), x) for x in samples
+                    if in_period(x[0], begin, end))
+    lo = hi = 0.0
+    for side in (1, -1):
+        for t, x in sorted((p for p in inside if p[0] * side >= 0), key=lambda p: abs(p[0])):
+            if separation(x[1], x[2], *model_radiant(s, x[0])) > tolerance:
+                break
+            if side > 0:
+                hi = t
+            else:
+                lo = t
+    return wrap360(s['solp'] + lo), wrap360(s['solp'] + hi)
+
+
+def fit_residual(samples, at):
+    """Largest distance of a GMN radiant from the fitted lines, degrees."""
+    worst = 0.0
+    for x in samples:
+        ra, dec, _ = at(x[0])
+        worst = max(worst, separation(x[1], x[2], ra, dec))
+    return worst
+
+
 def median_disp(samples, sol1=None, sol2=None):
     inside = samples
     if sol1 is not None and sol2 is not None:
@@ -279,14 +321,6 @@ def established_stream(e, gmn_samples):
         begin, end, span = gmn_period(gmn_samples)
         if span <= MAX_PERIOD and in_period(s['solp'], begin, end):
             fit = (begin, end)
-    if s['sol1'] is None or s['sol2'] is None:
-        if fit:
-            s['sol1'], s['sol2'] = fit
-            s['remarks'].append('period from GMN radiants')
-        else:
-            s['sol1'] = wrap360(s['solp'] - DEFAULT_HALF_PERIOD)
-            s['sol2'] = wrap360(s['solp'] + DEFAULT_HALF_PERIOD)
-            s['remarks'].append('period assumed +-%g deg' % DEFAULT_HALF_PERIOD)
     if dra == 0.0 and ddec == 0.0 and fit:
         at, slopes = gmn_fit(gmn_samples, fit[0])
         dra, ddec = slopes[0], slopes[1]
@@ -294,6 +328,20 @@ def established_stream(e, gmn_samples):
     s['dra_day'] = dra * DAY_SOL
     s['ddec_day'] = ddec * DAY_SOL
     s['dvg_day'] = dvg * DAY_SOL
+    if s['sol1'] is None or s['sol2'] is None:
+        if fit:
+            s['sol1'], s['sol2'] = agreeing_period(s, gmn_samples, fit[0], fit[1],
+                                                   AGREEMENT)
+            if wrap360(s['sol2'] - s['sol1']) < 2.0 * MIN_HALF_PERIOD:
+                s['sol1'] = wrap360(min(wrap180(s['sol1'] - s['solp']), -MIN_HALF_PERIOD)
+                                    + s['solp'])
+                s['sol2'] = wrap360(max(wrap180(s['sol2'] - s['solp']), MIN_HALF_PERIOD)
+                                    + s['solp'])
+            s['remarks'].append('period from GMN radiants')
+        else:
+            s['sol1'] = wrap360(s['solp'] - DEFAULT_HALF_PERIOD)
+            s['sol2'] = wrap360(s['solp'] + DEFAULT_HALF_PERIOD)
+            s['remarks'].append('period assumed +-%g deg' % DEFAULT_HALF_PERIOD)
     return s
 
 
@@ -318,6 +366,8 @@ def further_stream(iau, code, samples, solutions):
         solp = wrap360(begin + span / 2.0)
         remarks.append('maximum at mid-period')
     at, slopes = gmn_fit(samples, begin)
+    if fit_residual(samples, at) > AGREEMENT:
+        return None
     ra, dec, vg = at(solp)
     names = [x['name'] for x in sorted(solutions, key=lambda x: (x['status'] != 1, x['ad']))]
     mark = 'M' if any(x['status'] == 1 for x in solutions) else 'W'

@@ -124,6 +124,15 @@ class StreamTest(unittest.TestCase):
         self.assertAlmostEqual(slopes[1], -0.25)
         self.assertAlmostEqual(at(104.0)[2], 30.4)
 
+    def test_period_ends_where_the_model_leaves_the_gmn_radiants(self):
+        # GMN radiants stand still at (100, 20); the model drifts 1 deg/day in
+        # declination, so it leaves the 3-degree tolerance after 3 days.
+        samples = [(50.0 + 0.2 * k, 100.0, 20.0, 30.0, 2.0) for k in range(101)]
+        stream = {'solp': 60.0, 'ra': 100.0, 'dec': 20.0, 'dra_day': 0.0, 'ddec_day': 1.0}
+        begin, end = streams.agreeing_period(stream, samples, 50.0, 70.0, 3.0)
+        self.assertAlmostEqual(begin, 60.0 - 3.0 * streams.DAY_SOL, delta=0.2)
+        self.assertAlmostEqual(end, 60.0 + 3.0 * streams.DAY_SOL, delta=0.2)
+
     def test_scatters_open_the_velocity_window(self):
         sdr, sdv = streams.scatters(2.0, 60.0)
         self.assertAlmostEqual(sdr, (1.0 + 0.25) ** 0.5)
