@@ -184,6 +184,11 @@ def check_ground_maps(c):
         c.expect(value is not None, '%s: %s outside the map' % (name, place))
         if value is not None:
             c.expect((value != 0) == land, '%s: %s is %s' % (name, place, 'water' if land else 'land'))
+    world = [m for n, m in sorted(maps.items()) if n.endswith('_55.DAT')]
+    uncovered = [(lng, lat) for lat in range(-90, 91, 5) for lng in range(-180, 180, 5)
+                 if all(m.class_at(lng, lat) is None for m in world)]
+    c.expect(len(world) == 6 and not uncovered,
+             'world maps leave %s uncovered' % uncovered[:5])
     return maps
 
 
