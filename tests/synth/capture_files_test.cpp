@@ -4,11 +4,15 @@
 // (fields addressed by comma count).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/table_schemas.h"
+#include "core/xml_record.h"
+#include "tests/core/table_test_support.h"
+#include "tests/support/recording_ui.h"
 #include "tools/synth/synth_capture.h"
 
 namespace kv2::test {
@@ -84,6 +88,52 @@ TEST(SynthCaptureRecord, IsOneElementOfClipColumnsFourToALine) {
   size_t lines = 0;
   for (size_t p = text.find("\n\t"); p != std::string::npos; p = text.find("\n\t", p + 1)) ++lines;
   EXPECT_EQ(lines, (attrs.size() + 3) / 4);
+}
+
+class SynthCaptureRecordReadBack : public PoolTest {};
+
+TEST_F(SynthCaptureRecordReadBack, ReadsIntoALineOfTheClipTable) {
+  ScopedRecordingUi ui;
+  TempDir dir;
+  synth::ClipSpec spec = sampleSpec();
+  std::snprintf(spec.profile.p_oname, sizeof spec.profile.p_oname, "%s", "A \"B\" <c&d> e\\");
+  std::snprintf(spec.profile.p_lid, sizeof spec.profile.p_lid, "%s", "TK1");
+  const std::string text = synth::captureRecordText(spec, 120);
+  writeFile(dir.file("M20260813_010203.xml"), text);
+  TablePtr clips = makeTable(clipSchema);
+  const int line = clips->AppendLine();
+  EXPECT_EQ(ReadClipRecord(dir.file("M20260813_010203.xml"), "halcyra_record", *clips, line),
+            static_cast<int>(attributesOf(text).size()));
+  EXPECT_TRUE(ui.ui.messages.empty());
+  EXPECT_EQ(clips->GetInt(line, ClipCol::y), 2026);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::mo), 8);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::d), 13);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::h), 1);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::m), 2);
+  EXPECT_FLOAT_EQ(clips->GetFloat(line, ClipCol::s), 3.0f);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::tz), 21600);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::cx), 720);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::cy), 480);
+  EXPECT_FLOAT_EQ(clips->GetFloat(line, ClipCol::fps), 29.97f);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::interlaced), 1);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::bbf), 1);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::frames), 120);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::head), 31);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::tail), 22);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::drop), 0);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::trig), 1);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::sisize), 16);
+  EXPECT_STREQ(clips->GetTextOrEmpty(line, ClipCol::observer), "A \"B\" <c&d> e\\");
+  EXPECT_STREQ(clips->GetTextOrEmpty(line, ClipCol::lid), "TK1");
+  EXPECT_STREQ(clips->GetTextOrEmpty(line, ClipCol::fourcc), "MJPG");
+  EXPECT_FLOAT_EQ(clips->GetFloat(line, ClipCol::lng), 139.0f);
+  // Trimming patches the frame counts in place.
+  std::string patched = text;
+  ASSERT_EQ(PatchIntAttribute(patched, "frames", 75), 1);
+  ASSERT_EQ(PatchIntAttribute(patched, "m", 59), 1);
+  EXPECT_NE(patched.find(" frames=\"75\""), std::string::npos);
+  EXPECT_NE(patched.find(" m=\"59\""), std::string::npos);
+  EXPECT_NE(patched.find(" mo=\"8\""), std::string::npos);
 }
 
 // The system's reading of a capture log line: field 0 and field 2 dropped,

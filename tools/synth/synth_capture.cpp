@@ -15,6 +15,34 @@ struct Attribute {
 
 std::string fmtInt(long v) { return std::to_string(v); }
 
+// Texts are written with the characters that would end or confuse a value
+// as references, as the system's record writer does.
+std::string fmtText(const char* text) {
+  std::string r;
+  for (const char* p = text; *p; ++p) {
+    switch (*p) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '\\':
+        r += "&#92;";
+        break;
+      default:
+        r += *p;
+    }
+  }
+  return r;
+}
+
 std::string fmtFloat(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", v);
@@ -35,8 +63,8 @@ std::string captureRecordText(const ClipSpec& spec, int frames) {
       {"m", fmtInt(spec.start.minute)},
       {"s", fmtFloat(spec.start.second)},
       {"tz", fmtInt(spec.start.tzSeconds)},
-      {"lid", p.p_lid},
-      {"sid", p.p_sid},
+      {"lid", fmtText(p.p_lid)},
+      {"sid", fmtText(p.p_sid)},
       {"lng", fmtFloat(p.p_lng)},
       {"lat", fmtFloat(p.p_lat)},
       {"alt", fmtFloat(p.p_alt)},
@@ -54,10 +82,10 @@ std::string captureRecordText(const ClipSpec& spec, int frames) {
       {"sipos", fmtInt(spec.sipos)},
       {"sisize", fmtInt(spec.sisize)},
       {"trig", fmtInt(1)},
-      {"observer", p.p_oname},
-      {"cam", p.p_cam},
-      {"lens", p.p_lens},
-      {"cap", p.p_cap},
+      {"observer", fmtText(p.p_oname)},
+      {"cam", fmtText(p.p_cam)},
+      {"lens", fmtText(p.p_lens)},
+      {"cap", fmtText(p.p_cap)},
       {"fourcc", videoCodecFourcc(spec.codec)},
       {"q2", "2.31 synth"},
   };
