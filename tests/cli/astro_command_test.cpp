@@ -1,0 +1,105 @@
+// kv2cli astro answers each conversion from the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+};
+
+CliRun kv2cli(const std::string& arguments) {
+  const std::string program = std::string(KV2_BUILD_DIR) + "/kv2cli";
+  CliRun run;
+  if (!std::filesystem::exists(program)) return run;
+  std::FILE* pipe = popen((program + " " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class AstroCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::string(KV2_BUILD_DIR) + "/kv2cli"))
+      GTEST_SKIP() << "kv2cli is not built";
+  }
+};
+
+TEST_F(AstroCommand, AnswersEachConversion) {
+  struct Case {
+    const char* arguments;
+    const char* expected;  // a line of the plain output
+  } cases[] = {
+      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7",
+       "utc:              2024-08-12 14:30:00.000"},
+      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7",
+       "mjd_utc:          60534.60416667"},
+      {"time --utc '2000-01-01 12:00:00'", "gmst_hms:         18h41m50.548s"},
+      {"time --jd 2451545.0", "mjd_utc:          51544.50000000"},
+      {"to-horizontal --utc '2000-01-01 12:00:00' --lng 0 --lat 90 --ra 0 --dec 90",
+       "el_deg:           90.000000"},
+      {"to-equatorial --utc '2000-01-01 12:00:00' --lng 0 --lat 35 --az 123 --el 90",
+       "dec_deg:  35.000000"},
+      {"sun-date --year 2024 --sollong 140", "date:                           2024-08-12"},
+      {"sky-to-pixel --size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0 "
+       "--sky-az 180 --sky-el 55",
+       "y:       588.5714"},
+      {"pixel-to-sky --size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0 "
+       "--x 640 --y 588.5714286",
+       "el_deg:  55.000000"},
+      {"height --el 90 --height 100 --lat 35 --alt 500", "slant_km:           99.500"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = kv2cli(std::string("astro ") + c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.arguments << "\n" << run.out;
+  }
+}
+
+TEST_F(AstroCommand, JsonForScripts) {
+  const CliRun run = kv2cli("astro sun --utc '2024-03-20 03:06:00' --json");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("{\"action\": \"sun\", \"utc\": \"2024-03-20 03:06:00.000\"", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("\"solar_longitude_deg\": 359.66"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+}
+
+TEST_F(AstroCommand, BadInputIsRefusedWithAReason) {
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  } cases[] = {
+      {"astro", "give one action"},
+      {"astro nonsense", "unknown action 'nonsense'"},
+      {"astro time --utc 2024-02-30", "out of range"},
+      {"astro time --utc '2024-01-01 10:00' --mjd 60000", "give the time once"},
+      {"astro to-horizontal --utc 2024-01-01 --ra 10 --dec 20", "needs --lng"},
+      {"astro sky-to-pixel --size 17001x10 --sky-az 1 --sky-el 2", "--size"},
+      {"astro height --el 0 --height 100 --lat 35", "above the horizon"},
+      {"astro sun-date --year 2100 --sollong 3", "1900..2099"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = kv2cli(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.arguments << "\n" << run.out;
+  }
+}
+
+TEST_F(AstroCommand, HelpShowsExamples) {
+  const CliRun run = kv2cli("astro --help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("examples:"), std::string::npos);
+  EXPECT_NE(run.out.find("kv2cli astro pixel-to-sky"), std::string::npos);
+}
+
+}  // namespace
