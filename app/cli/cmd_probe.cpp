@@ -1,0 +1,63 @@
+// kv2cli probe CLIP: what the replay pipeline sees in a clip file.
+#include <cstdio>
+
+#include "app/cli/command.h"
+#include "core/messages.h"
+#include "video/clip_decoder.h"
+
+namespace kv2::cli {
+
+namespace {
+
+int runProbe(const Args& args) {
+  if (args.positional().size() != 1) {
+    std::fprintf(stderr, "kv2cli probe: give one clip file (see kv2cli probe --help)\n");
+    return 2;
+  }
+  const std::string& path = args.positional()[0];
+  ClipDecoder decoder;
+  switch (decoder.open(path)) {
+    case ClipDecoder::OpenResult::Opened:
+      break;
+    case ClipDecoder::OpenResult::CannotOpen:
+      ShowMessage("Cannot open %s", path.c_str());
+      return 1;
+    case ClipDecoder::OpenResult::NoVideoStream:
+      ShowMessage("No video stream in %s", path.c_str());
+      return 1;
+    case ClipDecoder::OpenResult::NoDecoder:
+      ShowMessage("No decoder for the video stream of %s", path.c_str());
+      return 1;
+  }
+  const ClipInfo& info = decoder.info();
+  const int64_t timePerFrame = info.avgTimePerFrame > 0 ? info.avgTimePerFrame : 333667;
+  std::printf("file: %s\n", path.c_str());
+  std::printf("container: %s (%s)\n", info.container.c_str(), info.containerLongName.c_str());
+  if (info.codecTag.empty()) {
+    std::printf("codec: %s\n", info.codec.c_str());
+  } else {
+    std::printf("codec: %s (%s)\n", info.codec.c_str(), info.codecTag.c_str());
+  }
+  std::printf("pixel format: %s\n", info.pixelFormat.c_str());
+  std::printf("size: %d x %d\n", info.width, info.height);
+  std::printf("frame rate: %.3f fps%s\n", 1e7 / static_cast<double>(timePerFrame),
+              info.avgTimePerFrame > 0 ? "" : " (not recorded, assumed)");
+  std::printf("frames: %lld\n", static_cast<long long>(info.frameCount));
+  std::printf("duration: %.3f s\n", static_cast<double>(info.frameCount * timePerFrame) / 1e7);
+  return 0;
+}
+
+const CommandRegistration kRegistration{Command{
+    "probe",
+    "show container, codec, size, frame rate, frame count and duration of a clip",
+    "usage: kv2cli probe CLIP\n\n"
+    "Opens CLIP as the replay pipeline does and prints its container, codec,\n"
+    "size, frame rate, frame count (every frame, counted from the file's index\n"
+    "or by reading it through) and duration (frames / frame rate).\n\n"
+    "example: kv2cli probe M20240812_013015_CAM1.avi",
+    {},
+    runProbe}};
+
+}  // namespace
+
+}  // namespace kv2::cli
