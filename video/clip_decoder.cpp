@@ -27,6 +27,12 @@ std::string fourCcText(uint32_t tag) {
 }  // namespace
 
 ClipDecoder::ClipDecoder() {
+  // FFmpeg's own chatter on stderr helps nobody using the program.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
 }
