@@ -15,6 +15,8 @@ struct SeekCase {
   int64_t timePerFrame;   // 100-ns units the pipeline publishes
 };
 
+void PrintTo(const SeekCase& c, std::ostream* out) { *out << c.codec << " at " << c.rate; }
+
 class SeekExactly : public ::testing::TestWithParam<SeekCase> {
  protected:
   void SetUp() override {

@@ -25,6 +25,8 @@ struct BuildFailure {
   std::string message;  // %s: the clip path
 };
 
+void PrintTo(const BuildFailure& c, std::ostream* out) { *out << c.name; }
+
 class BuildFails : public ::testing::TestWithParam<BuildFailure> {};
 
 TEST_P(BuildFails, ReportsClosesAndStillEndsTheConsumer) {
@@ -198,6 +200,10 @@ struct RangeCase {
   int last;
   bool copies;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+  *out << c.codec << " " << c.first << ".." << c.last;
+}
 
 class RangeMode : public ::testing::TestWithParam<RangeCase> {};
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ClipSpec {
   bool colour = true;                // false: the codec keeps grey only
   bool lossless = false;             // pixel values come back exactly
 };
+
+inline void PrintTo(const ClipSpec& spec, std::ostream* out) { *out << spec.name; }
 
 // The table of codecs a capture program writes.
 const std::vector<ClipSpec>& captureCodecs();
