@@ -172,7 +172,8 @@ class CKTABLE {
 
 // Creates an empty table with its first block. The schema must outlive it.
 CKTABLE* CreateTable(const TableSchema& schema);
-// Frees the table's texts, its blocks (last to first) and the table.
+// Frees the table's texts, its blocks (last to first) and the table. Tables are
+// freed before the string pool is reset (resetStringPool).
 void FreeTable(CKTABLE* table);
 
 }  // namespace kv2
