@@ -289,3 +289,67 @@ TEST(SynthClipSet, UnknownPresetAndUnwritableDirectoryAreReported) {
 
 }  // namespace
 }  // namespace kv2::test
+
+namespace kv2::test {
+namespace {
+
+TEST(SynthClip, BadClipDescriptionsAreRefusedWithoutLeavingFiles) {
+  struct Case {
+    const char* what;
+    void (*change)(synth::ClipSpec&);
+  };
+  const Case cases[] = {
+      {"odd width", [](synth::ClipSpec& s) { s.width = 641; }},
+      {"too wide", [](synth::ClipSpec& s) { s.width = 1922; }},
+      {"too high", [](synth::ClipSpec& s) { s.height = 1082; }},
+      {"frame rate", [](synth::ClipSpec& s) { s.fps = 0.5; }},
+      {"head", [](synth::ClipSpec& s) { s.head = -1; }},
+      {"unknown stream",
+       [](synth::ClipSpec& s) {
+         s.kind = synth::ObjectKind::Shower;
+         s.stream = "XYZ";
+       }},
+  };
+  synth::SynthContext context;
+  context.streams = synth::builtInStreams();
+  for (const Case& c : cases) {
+    ScopedRecordingUi ui;
+    TempDir dir;
+    synth::ClipSpec spec;
+    spec.start = {2026, 8, 12, 21, 0, 0.0, 21600};
+    c.change(spec);
+    synth::ClipResult result;
+    EXPECT_EQ(synth::generateClip(spec, context, dir.path(), result), 0) << c.what;
+    EXPECT_EQ(ui.ui.messages.size(), 1u) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.what;
+  }
+}
+
+TEST(SynthClip, LargestFrameAndWmvAreWritten) {
+  ScopedRecordingUi ui;
+  synth::SynthContext context;
+  context.streams = synth::builtInStreams();
+  TempDir dir;
+  synth::ClipSpec spec;
+  spec.start = {2026, 8, 12, 21, 0, 0.0, 21600};
+  spec.kind = synth::ObjectKind::Flash;
+  spec.width = 1920;
+  spec.height = 1080;
+  spec.head = 3;
+  spec.tail = 2;
+  spec.codec = synth::VideoCodec::Wmv2;
+  spec.writeMask = false;
+  synth::ClipResult result;
+  ASSERT_EQ(synth::generateClip(spec, context, dir.path(), result), 1);
+  EXPECT_EQ(result.videoFile, "M20260812_210000.wmv");
+  DecodedClip clip;
+  ASSERT_TRUE(decodeClip(dir.file(result.videoFile), clip));
+  EXPECT_EQ(clip.width, 1920);
+  EXPECT_EQ(clip.height, 1080);
+  EXPECT_EQ(clip.frames.size(), 6u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("M20260812_210000M.BMP")));
+  EXPECT_TRUE(ui.ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace kv2::test
