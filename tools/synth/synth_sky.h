@@ -1,14 +1,15 @@
-// Sky geometry for the clip generator: clock time to sidereal time, J2000
-// equatorial to horizontal coordinates and back, the solar longitude, and
-// the camera lens model (horizontal coordinates to pixels and back) with the
-// same formulas the analysis uses. Angles in degrees at every interface,
-// azimuth from north through east, pixel y counted from the bottom row.
+// Sky geometry for the clip generator, on the system's own astronomy: clock
+// time to sidereal time, J2000 equatorial to horizontal coordinates and back,
+// the solar longitude, and the camera lens model (horizontal coordinates to
+// pixels and back), so the clips agree with what the analysis computes. Angles in degrees at every
+// interface, azimuth from north through east, pixel y counted from the bottom row.
 #pragma once
 
 #include <array>
 #include <vector>
 
 #include "astro/camera_profile.h"
+#include "astro/lens_model.h"
 
 namespace kv2::synth {
 
@@ -30,8 +31,7 @@ struct SkyTime {
 };
 SkyTime skyTimeOf(const ClockTime& t, double eastLongitudeDeg);
 
-// Apparent solar longitude, J2000.0 ecliptic, degrees 0..360 (low-precision
-// solar theory, good to about 0.01 degree, ample for picking radiants).
+// Solar longitude, J2000.0 ecliptic, degrees 0..360, at a UTC MJD.
 double solarLongitudeDeg(double mjdUt);
 
 void equatorialToHorizontal(double mjdTt, double lstDeg, double latDeg, double ra, double dec,
@@ -47,13 +47,6 @@ Vec3 cross(const Vec3& a, const Vec3& b);
 double dot(const Vec3& a, const Vec3& b);
 Vec3 normalized(const Vec3& v);
 double angularDistanceDeg(double lon1, double lat1, double lon2, double lat2);
-
-// Great-circle navigation on the unit sphere: the point reached from
-// (lon, lat) along the bearing (from north through east) over an arc.
-void destinationPoint(double lon, double lat, double bearingDeg, double arcDeg, double& lon2,
-                      double& lat2);
-void bearingAndDistance(double lon1, double lat1, double lon2, double lat2, double& bearingDeg,
-                        double& arcDeg);
 
 // The camera's lens model: equidistant projection with a radial polynomial
 // (k1 = 1 - k2 - k3 - k4 keeps half the width fixed), rotation, stretch,
@@ -73,17 +66,9 @@ class LensModel {
   int height() const { return height_; }
 
  private:
-  double distortRadius(double r) const;
-  double undistortRadius(double q) const;
-  double apparentFromTrue(double el) const;
-  double trueFromApparent(double el) const;
-
   CameraProfile profile_;
   int width_, height_;
-  double radius_ = 1, k1_ = 1;
-  std::vector<double> rxy_;
-  std::array<double, 92> refraction_{};
-  std::array<double, 92> trueElevation_{};
+  mutable LensTables tables_;  // the refraction table is built on first use
 };
 
 }  // namespace kv2::synth

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "astro/station_geometry.h"
 #include "tools/synth/synth_sky.h"
 
 namespace kv2::synth {
@@ -106,8 +107,8 @@ void streamRadiant(const Stream& s, double lambda, double& ra, double& dec) {
   }
   double days = wrapDegrees(lambda - s.solp) * kDaysPerDegree;
   double bearing, step;
-  bearingAndDistance(0.0, s.decp, s.dra, s.decp + s.ddec, bearing, step);
-  destinationPoint(s.rap, s.decp, bearing, days * step, ra, dec);
+  ::kv2::bearingAndDistance(s.decp, s.dra, s.ddec, &bearing, &step);
+  ::kv2::destinationPoint(s.rap, s.decp, bearing, days * step, &ra, &dec);
 }
 
 double streamVelocity(const Stream& s, double lambda) {
