@@ -58,7 +58,15 @@ int runSynth(const Args& args) {
   options.wmv = args.has("wmv");
 
   synth::SynthContext context;
-  synth::loadContext(args.value("stars"), args.value("streams"), context);
+  // With --home the program directory's catalogues are the defaults.
+  std::string stars = args.value("stars"), streams = args.value("streams");
+  if (args.has("home")) {
+    const std::string home = args.value("home");
+    if (stars.empty()) stars = home + "/Smap2000S.csv";
+    if (streams.empty() && std::filesystem::exists(home + "/J14.jx.csv"))
+      streams = home + "/J14.jx.csv";
+  }
+  synth::loadContext(stars, streams, context);
   const bool quiet = args.has("quiet");
 
   if (!args.has("kind")) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/messages.h"
+#include "core/program_dir.h"
 #include "tools/synth/synth_capture.h"
 #include "tools/synth/synth_clip.h"
 #include "tools/synth/synth_files.h"
@@ -159,8 +160,15 @@ int generateSet(const SetOptions& options, const SynthContext& context, const st
 
 void loadContext(const std::string& starPath, const std::string& streamPath,
                  SynthContext& context) {
-  const std::string dataDir = KV2_SOURCE_DATA_DIR;
-  std::string stars = starPath.empty() ? dataDir + "/Smap2000S.csv" : starPath;
+  // The shipped data files: installed first, else those of the source tree.
+  std::string dataDir = KV2_SOURCE_DATA_DIR;
+  for (const std::string& dir : programDirSources("").shippedDataDirs) {
+    if (holdsDataFiles(dir)) {
+      dataDir = dir;
+      break;
+    }
+  }
+  std::string stars = starPath.empty() ? dataDir + "/" + kStarCatalogueFile : starPath;
   if (readStarCatalogue(stars, context.stars)) {
     context.starSource = stars;
   } else {
