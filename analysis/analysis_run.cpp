@@ -8,9 +8,9 @@
 namespace kv2 {
 
 int prepareRun(AnalysisRun& run, int W, int H) {
-  if (W < 1 || H < 1 || W > kMaxFrameWidth || H > kMaxFrameHeight) {
-    ShowMessage("Frame size %dx%d is not supported (at most %dx%d)", W, H, kMaxFrameWidth,
-                kMaxFrameHeight);
+  if (W < 1 || H < 1 || W > kMaxAnalysisWidth || H > kMaxAnalysisHeight) {
+    ShowMessage("Frame size %dx%d is not supported (at most %dx%d)", W, H, kMaxAnalysisWidth,
+                kMaxAnalysisHeight);
     return 0;
   }
   const size_t n = static_cast<size_t>(W) * H;

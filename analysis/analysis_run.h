@@ -14,8 +14,8 @@
 
 namespace kv2 {
 
-constexpr int kMaxFrameWidth = 8192;
-constexpr int kMaxFrameHeight = 4320;
+constexpr int kMaxAnalysisWidth = 8192;
+constexpr int kMaxAnalysisHeight = 4320;
 constexpr int kMaxLabels = 10000;  // label numbers 1 .. kMaxLabels - 1 within a step
 
 // Work images of the step labelling: a label per pixel and, per labelled

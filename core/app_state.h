@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_run.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 
@@ -105,6 +106,9 @@ struct AppState {
   std::array<FrameImage, kFrameImageCount> frames;
 
   Random32 random;
+
+  // The analysis run: its work images and object and trail stores.
+  AnalysisRun analysis;
 
   // Run control besides runControl(): the open progress dialog (null while
   // closed) and the main window's resizing-in-progress flag.
