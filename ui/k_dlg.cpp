@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 
+#include "core/app_state.h"
 #include "ui/k_page.h"
 #include "ui/k_sheet.h"
 #include "ui/layout_scale.h"
@@ -60,14 +61,16 @@ CKDlg::CKDlg(MainWindowSettings& settings, QWidget* parent) : QWidget(parent), s
   left_->setObjectName("left");
   right_ = new CKSheet(this);
   right_->setObjectName("right");
-  for (CKPage* page : leftPages) {
-    left_->addPage(page);
-    uiWindows().pages[static_cast<int>(page->pageId())] = page;
-  }
-  for (CKPage* page : rightPages) {
-    right_->addPage(page);
-    uiWindows().pages[static_cast<int>(page->pageId())] = page;
-  }
+  AppState& state = appState();
+  state.mainWindow = this;
+  auto enter = [&](CKSheet* sheet, CKPage* page) {
+    sheet->addPage(page);
+    const int index = static_cast<int>(page->pageId());
+    uiWindows().pages[index] = page;
+    state.pages[index] = page;
+  };
+  for (CKPage* page : leftPages) enter(left_, page);
+  for (CKPage* page : rightPages) enter(right_, page);
   // Every page is activated once, ending with the first page of each sheet shown.
   for (int i : {3, 2, 1, 0}) right_->activatePage(i);
   for (int i : {1, 0}) left_->activatePage(i);
@@ -79,6 +82,11 @@ CKDlg::~CKDlg() {
   if (windows.mainWindow == this) {
     windows.mainWindow = nullptr;
     windows.pages.fill(nullptr);
+  }
+  AppState& state = appState();
+  if (state.mainWindow == this) {
+    state.mainWindow = nullptr;
+    state.pages.fill(nullptr);
   }
 }
 
@@ -164,12 +172,12 @@ void CKDlg::storePlacement() {
 }
 
 void CKDlg::layoutSheets() {
-  UiWindows& windows = uiWindows();
-  windows.resizing = true;
+  AppState& state = appState();
+  state.resizing = 1;
   const int leftWidth = leftSheetWidth(layoutScale());
   left_->setGeometry(1, 1, leftWidth, height() - 2);
   right_->setGeometry(leftWidth + 1, 1, width() - leftWidth - 2, height() - 2);
-  windows.resizing = false;
+  state.resizing = 0;
 }
 
 void CKDlg::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 // The main window and its pages, reachable from everywhere so that one page can
-// ask another to redraw or reload.
+// ask another to redraw or reload. The application state holds the same
+// pointers, untyped, for the engine.
 #pragma once
 
 #include <array>
@@ -16,7 +17,6 @@ constexpr int kPageCount = 9;
 struct UiWindows {
   CKDlg* mainWindow = nullptr;
   std::array<CKPage*, kPageCount> pages{};
-  bool resizing = false;  // set while the main window lays out its sheets
 
   CKPage* page(PageId id) const {
     const int i = static_cast<int>(id);

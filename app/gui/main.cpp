@@ -8,8 +8,13 @@
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "core/app_state.h"
+#include "core/settings.h"
+#include "core/startup.h"
 #include "platform/qt/message_pump.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_hooks.h"
@@ -19,24 +24,43 @@
 
 namespace {
 
-// The settings the main window reads and writes; the settings block feeds
-// them once it is in place (AP.dlgrect.*, AP.showcmd, AP.u_cachedir).
-kv2::MainWindowSettings& windowSettings() {
-  static kv2::MainWindowSettings settings;
-  return settings;
+// The credit window while the engine starts: opened, filled and closed by
+// the start-up sequence.
+class CreditWindow : public kv2::StartupObserver {
+ public:
+  void creditOpen() override {
+    credit_ = std::make_unique<kv2::CCreditDlg>();
+    credit_->show();
+    QApplication::processEvents();
+  }
+  void creditText(int control, const std::string& text) override {
+    if (credit_) credit_->setStatus(control, QString::fromUtf8(text.c_str()));
+  }
+  void creditClose() override { credit_.reset(); }
+
+ private:
+  std::unique_ptr<kv2::CCreditDlg> credit_;
+};
+
+// The main window's part of the settings, in and out.
+kv2::MainWindowSettings windowSettingsFrom(const kv2::Settings& settings) {
+  kv2::MainWindowSettings window;
+  window.left = settings.dlgrect_left;
+  window.top = settings.dlgrect_top;
+  window.right = settings.dlgrect_right;
+  window.bottom = settings.dlgrect_bottom;
+  window.showCmd = settings.showcmd;
+  window.cacheDir = settings.u_cachedir;
+  return window;
 }
 
-// The engine's start-up: program directory, settings, leap seconds, ground map
-// and star catalogue (their state shown in the credit window), tables, replay
-// thread. False when it failed; the program then ends after the final clean-up.
-bool startUpEngine(kv2::CCreditDlg& credit) {
-  (void)credit;
-  return true;
+void storeWindowSettings(const kv2::MainWindowSettings& window, kv2::Settings& settings) {
+  settings.dlgrect_left = window.left;
+  settings.dlgrect_top = window.top;
+  settings.dlgrect_right = window.right;
+  settings.dlgrect_bottom = window.bottom;
+  settings.showcmd = window.showCmd;
 }
-
-// The engine's shut-down after the main window has closed (or after a failed
-// start-up, when only the final clean-up runs).
-void shutDownEngine(bool started) { (void)started; }
 
 struct Options {
   QString home;
@@ -83,35 +107,37 @@ int saveScreenshot(kv2::CKDlg& window, const Options& options) {
   return 0;
 }
 
+// A screenshot needs no screen: without a display it renders offscreen.
+void chooseOffscreenForScreenshots(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+    return;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--screenshot", 12) == 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  chooseOffscreenForScreenshots(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName("kv2");
   QApplication::setApplicationVersion(KV2_VERSION_TEXT);
   Options options;
   if (!parseOptions(app, options)) return 2;
-  // The engine looks for its program directory here first.
-  if (!options.home.isEmpty()) qputenv("KV2_HOME", options.home.toLocal8Bit());
 
   kv2::QtUi ui;
+  // A screenshot run must not wait for anyone to click a message away.
+  ui.setInteractive(options.screenshot.isEmpty());
   kv2::setUiHooks(&ui);
   kv2::MessagePump pump;
 
-  auto credit = std::make_unique<kv2::CCreditDlg>();
-  credit->show();
-  QApplication::processEvents();
-  const bool started = startUpEngine(*credit);
-  credit.reset();
-  if (!started) {
-    shutDownEngine(false);
-    kv2::setUiHooks(nullptr);
-    return 0;
-  }
-
   int status = 0;
-  {
-    kv2::CKDlg window(windowSettings());
+  CreditWindow credit;
+  // The main window runs between the start-up and the shut-down of the engine.
+  const int ran = kv2::startUpWithHome(options.home.toStdString(), &credit, [&] {
+    kv2::Settings& settings = kv2::appState().settings;
+    kv2::MainWindowSettings placement = windowSettingsFrom(settings);
+    kv2::CKDlg window(placement);
     ui.setOwner(&window);
     ui.setRefreshHandler([&window](kv2::PageId page) { window.refreshPage(page); });
     window.open();
@@ -119,11 +145,11 @@ int main(int argc, char** argv) {
       status = saveScreenshot(window, options);
     else
       app.exec();
-    // Shut-down runs while the window object still exists; it goes last.
-    shutDownEngine(true);
+    storeWindowSettings(placement, settings);
     ui.setRefreshHandler(nullptr);
     ui.setOwner(nullptr);
-  }
+  });
   kv2::setUiHooks(nullptr);
-  return status;
+  // A start-up that failed (its message shown) ends the program with status 1.
+  return ran == 1 ? status : 1;
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "core/app_state.h"
 #include "platform/message_ids.h"
 #include "platform/message_queue.h"
 #include "platform/qt/stop_dlg.h"
@@ -39,11 +40,11 @@ bool QtUi::runOnGui(const std::function<void()>& fn) {
 }
 
 void QtUi::showMessage(const std::string& text) {
-  const bool shown = runOnGui([&] {
-    QMessageBox box(QMessageBox::NoIcon, kMessageTitle, fromUtf8(text), QMessageBox::Ok,
-                    owner_.data());
-    box.exec();
-  });
+  const bool shown = interactive_ && runOnGui([&] {
+                       QMessageBox box(QMessageBox::NoIcon, kMessageTitle, fromUtf8(text),
+                                       QMessageBox::Ok, owner_.data());
+                       box.exec();
+                     });
   if (!shown) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
@@ -51,13 +52,17 @@ void QtUi::showFatal(const std::string& text) {
   // Always in the log as well: the process ends right after the box.
   std::fprintf(stderr, "%s: %s\n", kFatalTitle, text.c_str());
   // From another thread the GUI thread may be the one waiting on us, so no box.
-  if (!onGuiThread()) return;
+  if (!interactive_ || !onGuiThread()) return;
   QMessageBox box(QMessageBox::Critical, kFatalTitle, fromUtf8(text), QMessageBox::Ok, nullptr);
   box.exec();
 }
 
 Answer QtUi::ask(const std::string& text, bool withCancel) {
   Answer answer = withCancel ? Answer::Cancel : Answer::No;
+  if (!interactive_) {
+    std::fprintf(stderr, "%s -> %s\n", text.c_str(), withCancel ? "cancel" : "no");
+    return answer;
+  }
   runOnGui([&] {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
@@ -112,6 +117,7 @@ void QtUi::runProgressDialog(const ProgressDialogSpec& spec) {
   }
   CStopDlg dialog(owner_.data(), fromUtf8(spec.line1), fromUtf8(spec.line2), spec.autoCloseMs);
   dialog_ = &dialog;
+  appState().progressDialog = &dialog;
   runControl().progressOpen = 1;
   setMessageHandler(WM_CLOSE_PROGRESS, [this](const Message&) {
     if (dialog_) dialog_->closeSoon();

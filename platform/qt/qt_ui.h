@@ -29,6 +29,9 @@ class QtUi : public UiHooks {
   void setOwner(QWidget* owner) { owner_ = owner; }
   // Who redraws a page on request (the main window).
   void setRefreshHandler(std::function<void(PageId)> handler) { refresh_ = std::move(handler); }
+  // Without interaction (screenshots, scripted runs) messages go to stderr
+  // and questions are answered No (Cancel when offered).
+  void setInteractive(bool interactive) { interactive_ = interactive; }
   // The progress dialog while it is open, else null.
   CStopDlg* progressDialog() const { return dialog_; }
 
@@ -52,6 +55,7 @@ class QtUi : public UiHooks {
   QPointer<QWidget> owner_;
   QPointer<CStopDlg> dialog_;
   std::function<void(PageId)> refresh_;
+  bool interactive_ = true;
   std::mutex linesMutex_;
   std::string lines_[2];
 };

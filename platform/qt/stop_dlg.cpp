@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/app_state.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -87,6 +88,7 @@ void CStopDlg::done(int result) {
     raiseTimer_.stop();
     runControl().stopRequested = 1;
     runControl().progressOpen = 0;
+    if (appState().progressDialog == this) appState().progressDialog = nullptr;
   }
   QDialog::done(result);
 }

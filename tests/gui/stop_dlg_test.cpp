@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "core/app_state.h"
 #include "platform/message_ids.h"
 #include "platform/message_queue.h"
 #include "platform/qt/message_pump.h"
@@ -49,7 +50,7 @@ class StopDlgTest : public ::testing::Test {
 TEST_F(StopDlgTest, StopSetsStopAllAndStopRequested) {
   bool sawOpen = false;
   whenOpen([&](CStopDlg& dialog) {
-    sawOpen = runControl().progressOpen == 1;
+    sawOpen = runControl().progressOpen == 1 && appState().progressDialog == &dialog;
     EXPECT_EQ(dialog.windowTitle(), "KorvaneV2 processing");
     EXPECT_EQ(dialog.line(1), "Analyzing 1 / 3 ");
     EXPECT_EQ(dialog.line(2), "/clips M20241213_001122");
@@ -60,6 +61,7 @@ TEST_F(StopDlgTest, StopSetsStopAllAndStopRequested) {
   EXPECT_EQ(runControl().stopAll, 1);
   EXPECT_EQ(runControl().stopRequested, 1);
   EXPECT_EQ(runControl().progressOpen, 0);
+  EXPECT_EQ(appState().progressDialog, nullptr);
   EXPECT_EQ(ui.progressDialog(), nullptr);
 }
 
