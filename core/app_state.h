@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_run.h"
+#include "astro/astro_state.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 
@@ -101,6 +102,9 @@ struct AppState {
   int analysisEndOverride = -1;
 
   ClipDefaults clipDefaults;
+
+  // Time, coordinates, lens model tables, ground map and map marks.
+  AstroState astro;
 
   // Frame images of IF.cx x IF.cy pixels.
   std::array<FrameImage, kFrameImageCount> frames;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "astro/astro_state.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/messages.h"
@@ -29,6 +30,7 @@ StartupHooks defaultHooks() {
   hooks.loadMapMarks = countMapMarks;
   hooks.loadStarCatalogue = countCatalogueStars;
   hooks.completeCatalogue = completeCatalogueLines;
+  installAstroStartupHooks(hooks);
   return hooks;
 }
 
