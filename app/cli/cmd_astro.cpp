@@ -9,6 +9,7 @@
 
 #include "app/cli/command.h"
 #include "astro/angles.h"
+#include "astro/astro_state.h"
 #include "astro/camera_profile.h"
 #include "astro/coordinates.h"
 #include "astro/leap_second_rows.h"
@@ -18,6 +19,9 @@
 #include "astro/station_geometry.h"
 #include "astro/sun_newcomb.h"
 #include "astro/time_scales.h"
+#include "core/cell_table.h"
+#include "core/program_dir.h"
+#include "core/table_schemas.h"
 
 namespace kv2::cli {
 namespace {
@@ -159,7 +163,34 @@ struct Inputs {
   int offset = 0;      // clock - UTC, seconds
   CalendarTime utc;
   LeapSecondTable leap;
+  std::string leapSource;  // the leap-second file read, or "built-in"
 };
+
+// The leap-second file of the program directory (--home, KV2_HOME, the
+// working directory, the user data directory or the shipped data, the first
+// that has one); the list built into the program when there is none. Nothing
+// is created or copied: a conversion leaves the disk alone.
+void loadLeapTable(const Args& args, Inputs* in) {
+  const ProgramDirSources sources = programDirSources(args.value("home"));
+  std::vector<std::string> dirs = {sources.homeOption, sources.envHome, sources.workingDir,
+                                   sources.userDataDir};
+  dirs.insert(dirs.end(), sources.shippedDataDirs.begin(), sources.shippedDataDirs.end());
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    const std::string path = dir + "/" + kLeapSecondFile;
+    if (std::FILE* probe = std::fopen(path.c_str(), "r")) {
+      std::fclose(probe);
+      CKTABLE* table = CreateTable(leapSecondSchema);
+      table->LoadCsv(path, kCsvStrict);
+      loadLeapSeconds(leapSecondRowsFromTable(*table), &in->leap);  // fatal on a bad table
+      FreeTable(table);
+      in->leapSource = path;
+      return;
+    }
+  }
+  loadLeapSeconds(builtInLeapSecondRows(), &in->leap);
+  in->leapSource = "built-in (to 2017-01-01)";
+}
 
 bool readTime(const Args& args, Inputs* in, std::string& error) {
   int sources = 0;
@@ -329,6 +360,7 @@ int actionTime(const Args& args, Inputs& in, Report& r, std::string& error) {
   r.number("mjd_utc", mjd, 8);
   r.number("jd_utc", mjd + 2400000.5, 8);
   r.number("tai_minus_utc_s", taiMinusUtc(in.leap, mjd), 3);
+  r.text("leap_second_file", in.leapSource);
   r.number("mjd_tt", ttMjd(in), 8);
   r.number("jd_tt", ttMjd(in) + 2400000.5, 8);
   const double gmst = greenwichSiderealTime(u.year, u.month, u.day, u.hour, u.minute, u.second);
@@ -579,8 +611,7 @@ int runAstro(const Args& args) {
   if (!action) return fail("unknown action '" + name + "' (see kv2cli astro --help)");
   Inputs in;
   in.json = args.has("json");
-  // The TAI - UTC steps announced up to 2017.
-  loadLeapSeconds(builtInLeapSecondRows(), &in.leap);
+  loadLeapTable(args, &in);
   std::string error;
   if (!readTime(args, &in, error)) return fail(error);
   Report report;
@@ -613,6 +644,8 @@ const CommandRegistration kRegistration{Command{
     "as options (--az --ev --rot --fov --yx --dx --dy --k2 --k3 --k4 --atc, the profile\n"
     "defaults where left out) and need --size; pixels count from the left edge and the\n"
     "bottom row. Results are plain 'name: value' lines, or one JSON object with --json.\n"
+    "TAI - UTC comes from ZUZa_LSec.csv of the program directory (--home, KV2_HOME, the\n"
+    "working directory or the installed data), else from the list built into kv2cli.\n"
     "\n"
     "examples:\n"
     "  kv2cli astro time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7\n"

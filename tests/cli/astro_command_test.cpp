@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/recording_ui.h"
+
 namespace {
 
 struct CliRun {
@@ -26,6 +28,22 @@ CliRun kv2cli(const std::string& arguments) {
   return run;
 }
 
+// The value of "key:" in the plain output, or "(missing)".
+std::string field(const std::string& out, const std::string& key) {
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(pos, end - pos);
+    if (line.rfind(key + ":", 0) == 0) {
+      const size_t value = line.find_first_not_of(' ', key.size() + 1);
+      return value == std::string::npos ? "" : line.substr(value);
+    }
+    pos = end + 1;
+  }
+  return "(missing)";
+}
+
 class AstroCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,32 +55,42 @@ class AstroCommand : public ::testing::Test {
 TEST_F(AstroCommand, AnswersEachConversion) {
   struct Case {
     const char* arguments;
-    const char* expected;  // a line of the plain output
+    const char* key;  // a line of the plain output: "key:", blanks, value
+    const char* value;
   } cases[] = {
-      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7",
-       "utc:              2024-08-12 14:30:00.000"},
-      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7",
-       "mjd_utc:          60534.60416667"},
-      {"time --utc '2000-01-01 12:00:00'", "gmst_hms:         18h41m50.548s"},
-      {"time --jd 2451545.0", "mjd_utc:          51544.50000000"},
-      {"to-horizontal --utc '2000-01-01 12:00:00' --lng 0 --lat 90 --ra 0 --dec 90",
-       "el_deg:           90.000000"},
-      {"to-equatorial --utc '2000-01-01 12:00:00' --lng 0 --lat 35 --az 123 --el 90",
-       "dec_deg:  35.000000"},
-      {"sun-date --year 2024 --sollong 140", "date:                           2024-08-12"},
+      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7", "utc",
+       "2024-08-12 14:30:00.000"},
+      {"time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7", "mjd_utc", "60534.60416667"},
+      {"time --utc '2000-01-01 12:00:00'", "gmst_hms", "18h41m50.548s"},
+      {"time --jd 2451545.0", "mjd_utc", "51544.50000000"},
+      {"to-horizontal --utc '2000-01-01 12:00:00' --lng 0 --lat 90 --ra 0 --dec 90", "el_deg",
+       "90.000000"},
+      {"to-equatorial --utc '2000-01-01 12:00:00' --lng 0 --lat 35 --az 123 --el 90", "dec_deg",
+       "35.000000"},
+      {"sun-date --year 2024 --sollong 140", "date", "2024-08-12"},
       {"sky-to-pixel --size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0 "
        "--sky-az 180 --sky-el 55",
-       "y:       588.5714"},
+       "y", "588.5714"},
       {"pixel-to-sky --size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0 "
        "--x 640 --y 588.5714286",
-       "el_deg:  55.000000"},
-      {"height --el 90 --height 100 --lat 35 --alt 500", "slant_km:           99.500"},
+       "el_deg", "55.000000"},
+      {"height --el 90 --height 100 --lat 35 --alt 500", "slant_km", "99.500"},
   };
   for (const auto& c : cases) {
     const CliRun run = kv2cli(std::string("astro ") + c.arguments);
     EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.out;
-    EXPECT_NE(run.out.find(c.expected), std::string::npos) << c.arguments << "\n" << run.out;
+    EXPECT_EQ(field(run.out, c.key), c.value) << c.arguments << "\n" << run.out;
   }
+}
+
+TEST_F(AstroCommand, LeapSecondsComeFromTheProgramDirectory) {
+  kv2::test::TempDir home;
+  kv2::test::writeFile(home.file("ZUZa_LSec.csv"),
+                       "_Version,_Y,_M,_D,_LS,_dls\n101,1972,1,1,10,0.5\n");
+  const CliRun run = kv2cli("astro time --utc '2024-01-01 00:00:00' --home " + home.path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(field(run.out, "tai_minus_utc_s"), "10.500");
+  EXPECT_EQ(field(run.out, "leap_second_file"), home.file("ZUZa_LSec.csv"));
 }
 
 TEST_F(AstroCommand, JsonForScripts) {
