@@ -517,6 +517,15 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
       }
     }
     toBgr(canvas.data(), count, frame.data());
+    if (spec.sisize >= 6) {
+      // The capture program's time stamp in its text band.
+      ClockTime now = addSeconds(spec.start, k / spec.fps);
+      char stamp[64];
+      std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%05.2f", now.year, now.month,
+                    now.day, now.hour, now.minute, std::floor(now.second * 100) / 100);
+      const int scale = std::max(1, (spec.sisize - 2) / 5);
+      drawStamp(frame.data(), w, h, 4, spec.sipos + 1, scale, stamp, 220);
+    }
     for (size_t i = 0; i < frame.size(); ++i) peak[i] = std::max(peak[i], frame[i]);
     if (!video.writeFrame(frame.data(), error)) {
       ShowMessage("synth: %s: %s", videoName.c_str(), error.c_str());

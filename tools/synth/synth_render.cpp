@@ -70,4 +70,45 @@ void toBgr(const float* canvas, size_t count, uint8_t* bgr) {
   }
 }
 
+void drawStamp(uint8_t* bgr, int width, int height, int x0, int y0, int scale, const char* text,
+               uint8_t level) {
+  // Rows top to bottom, three bits each (4 = left column).
+  static const uint8_t kDigits[10][5] = {
+      {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+      {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+  static const uint8_t kColon[5] = {0, 2, 0, 2, 0}, kDash[5] = {0, 0, 7, 0, 0},
+                       kDot[5] = {0, 0, 0, 0, 2}, kSlash[5] = {1, 1, 2, 4, 4};
+  if (scale < 1) scale = 1;
+  int x = x0;
+  for (const char* c = text; *c; ++c, x += 4 * scale) {
+    const uint8_t* glyph = nullptr;
+    if (*c >= '0' && *c <= '9')
+      glyph = kDigits[*c - '0'];
+    else if (*c == ':')
+      glyph = kColon;
+    else if (*c == '-')
+      glyph = kDash;
+    else if (*c == '.')
+      glyph = kDot;
+    else if (*c == '/')
+      glyph = kSlash;
+    if (!glyph) continue;
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (!(glyph[row] & (4 >> col))) continue;
+        for (int dy = 0; dy < scale; ++dy) {
+          int y = y0 + (4 - row) * scale + dy;
+          if (y < 0 || y >= height) continue;
+          for (int dx = 0; dx < scale; ++dx) {
+            int xx = x + col * scale + dx;
+            if (xx < 0 || xx >= width) continue;
+            uint8_t* p = bgr + 3 * (static_cast<size_t>(y) * width + xx);
+            p[0] = p[1] = p[2] = level;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace kv2::synth

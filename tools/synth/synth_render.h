@@ -45,4 +45,11 @@ void addNoise(const float* base, const float* sigma, float* out, size_t count, P
 // Rounds the canvas to grey bytes (0..255) into a blue-green-red frame.
 void toBgr(const float* canvas, size_t count, uint8_t* bgr);
 
+// Writes text into a blue-green-red frame in a 3 x 5 pixel font enlarged by
+// `scale`, its bottom-left corner at (x0, y0) (y counted from the bottom row),
+// as the capture program stamps its time into the picture. Digits, ':', '-',
+// '.', '/' and blanks; other characters are left out. Clipped to the frame.
+void drawStamp(uint8_t* bgr, int width, int height, int x0, int y0, int scale, const char* text,
+               uint8_t level);
+
 }  // namespace kv2::synth
