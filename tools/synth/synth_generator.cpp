@@ -137,6 +137,9 @@ void correctedRadiant(const Geometry& g, const Stream& s, double& az, double& el
   horizontalToEquatorial(g.sky.mjdTt, g.sky.lstDeg, p.p_lat, az, el, ra, dec);
 }
 
+bool streamCouldClaim(const Geometry& g, const SynthContext& ctx, const Vec3& s, const Vec3& t,
+                      double scatterFactor, double extra, const std::string& except);
+
 bool planShower(const Geometry& g, const SynthContext& ctx, Pcg32& rng, ObjectPlan& p,
                 std::string& error) {
   const Stream* stream = nullptr;
@@ -167,7 +170,9 @@ bool planShower(const Geometry& g, const SynthContext& ctx, Pcg32& rng, ObjectPl
       p.tangent = normalized(plus(scaled(s, dot(s, radiant)), scaled(radiant, -1.0)));
       p.omega = omega;
       p.distanceFromRadiant = d;
-      if (endsInView(g, p)) return true;
+      // No other stream may lie near enough to the path to win it.
+      if (endsInView(g, p) && !streamCouldClaim(g, ctx, s, p.tangent, 0.0, 2.0, stream->code))
+        return true;
     }
     p.duration *= 0.7;
   }
@@ -175,18 +180,21 @@ bool planShower(const Geometry& g, const SynthContext& ctx, Pcg32& rng, ObjectPl
   return false;
 }
 
-// True when a stream the system would try could claim a path with this
-// radiant side: its corrected radiant lies near the great circle behind the start.
-bool streamCouldClaim(const Geometry& g, const SynthContext& ctx, const Vec3& s, const Vec3& t) {
+// True when a stream the system would try could claim a path: its corrected
+// radiant lies behind the start, within `extra` degrees plus (scatterFactor x
+// its radiant scatter) of the path's great circle. `except` names a stream
+// left out of the test.
+bool streamCouldClaim(const Geometry& g, const SynthContext& ctx, const Vec3& s, const Vec3& t,
+                      double scatterFactor, double extra, const std::string& except = {}) {
   Vec3 pole = normalized(cross(s, t));
   for (const Stream& st : ctx.streams) {
-    if (!streamActive(st, g.lambda)) continue;
+    if (st.code == except || !streamActive(st, g.lambda)) continue;
     double az, el, ra, dec, v;
     correctedRadiant(g, st, az, el, ra, dec, v);
     if (el < -10) continue;
     Vec3 r = horizontalUnit(az, el);
     double offCircle = std::fabs(std::asin(std::clamp(dot(r, pole), -1.0, 1.0))) * kRad;
-    if (offCircle <= st.sdr * 3.0 + 4.0 && dot(r, t) < 0.2) return true;
+    if (offCircle <= st.sdr * scatterFactor + extra && dot(r, t) < 0.2) return true;
   }
   return false;
 }
@@ -211,7 +219,7 @@ bool planSporadic(const Geometry& g, const SynthContext& ctx, Pcg32& rng, Object
       p.tangent = t;
       p.omega = omega;
       p.distanceFromRadiant = d;
-      if (!endsInView(g, p) || streamCouldClaim(g, ctx, s, t)) continue;
+      if (!endsInView(g, p) || streamCouldClaim(g, ctx, s, t, 3.0, 4.0)) continue;
       p.hasRadiant = true;
       p.radAz = radAz;
       p.radEl = radEl;
