@@ -122,7 +122,6 @@ TEST(SynthClipSet, ObjectInTheVideoSitsAtTheTruthPosition) {
     int checked = 0;
     for (const JsonValue& s : t["samples"].items) {
       if (!s["visible"].b || s["mag"].n > 3.0) continue;
-      // Planes: the steady light only, away from the beacon's flashes.
       if (t["kind"].s == "plane" && static_cast<int>(s["index"].n) % 5) continue;
       int parity = -1;
       if (interlaced) parity = (s["field"].n == 0) == (bbf == 0) ? 1 : 0;
@@ -131,8 +130,7 @@ TEST(SynthClipSet, ObjectInTheVideoSitsAtTheTruthPosition) {
       const int frame = static_cast<int>(s["frame"].n);
       ASSERT_TRUE(brightSpotNear(clip, frame, s["x"].n, s["y"].n, parity, cx, cy, peak))
           << t["clip"].s << " sample " << s["index"].n;
-      double tolerance = interlaced ? 3.0 : 2.5;    // one field holds every other row
-      if (t["kind"].s == "plane") tolerance = 4.5;  // the beacon sits 4 pixels aside
+      double tolerance = interlaced ? 3.0 : 2.5;  // one field holds every other row
       EXPECT_NEAR(cx, s["x"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
       EXPECT_NEAR(cy, s["y"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
       ++checked;

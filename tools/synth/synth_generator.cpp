@@ -45,8 +45,8 @@ struct ObjectPlan {
   double radAz = 0, radEl = 0, radRa = 0, radDec = 0;
   double vInfinity = 0, distanceFromRadiant = 0;
   std::string stream;
-  // plane: a beacon beside the steady light
-  double blinkPeriod = 0, blinkOn = 0, blinkMag = 0, blinkDx = 0, blinkDy = 0;
+  // plane: a strobe flashing on the steady light
+  double blinkStart = 0, blinkPeriod = 0, blinkOn = 0, blinkMag = 0, blinkDx = 0, blinkDy = 0;
 };
 
 Vec3 directionAt(const ObjectPlan& p, double t) {
@@ -68,6 +68,7 @@ bool magnitudeAt(const ObjectPlan& p, double t, double& mag) {
       return mag <= kMaxMeteorMag;
     }
     case ObjectKind::Plane:
+      if (t < p.t0 - 1e-9) return false;
       mag = p.peakMag;
       return true;
     case ObjectKind::Flash:
@@ -247,6 +248,8 @@ bool planObject(const Geometry& g, const SynthContext& ctx, Pcg32& rng, int fram
       p.duration = spec.duration;
       return planSporadic(g, ctx, rng, p, error);
     case ObjectKind::Plane: {
+      // In view all along; only its strobe brightens from frame to frame,
+      // and that is what a detector of changes sees.
       p.t0 = 0;
       p.duration = frames / spec.fps;
       p.sigma = 1.1;
@@ -256,11 +259,13 @@ bool planObject(const Geometry& g, const SynthContext& ctx, Pcg32& rng, int fram
         p.omega = rng.uniform(0.2, 0.35);
         if (endsInView(g, p)) break;
       }
-      p.blinkPeriod = 1.0;
-      p.blinkOn = 0.12;
-      p.blinkMag = p.peakMag - 1.5;
-      p.blinkDx = 4;
-      p.blinkDy = -2;
+      // The capture program triggered on the first flash.
+      p.blinkStart = spec.head / spec.fps;
+      p.blinkPeriod = 0.6;
+      p.blinkOn = 0.07;
+      p.blinkMag = p.peakMag - 2.5;
+      p.blinkDx = 0;
+      p.blinkDy = 0;
       return true;
     }
     case ObjectKind::Flash:
@@ -394,7 +399,7 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
   if (spec.kind == ObjectKind::Shower || spec.kind == ObjectKind::Sporadic)
     eventFrames = static_cast<int>(std::ceil(spec.duration * spec.fps)) + 1;
   else if (spec.kind == ObjectKind::Plane)
-    eventFrames = 30;
+    eventFrames = static_cast<int>(2.5 * spec.fps);  // four strobe flashes
   else if (spec.kind == ObjectKind::Flash)
     eventFrames = 1;
   const int frames = spec.head + eventFrames + spec.tail;
@@ -518,7 +523,8 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
         lens.projectToPixel(az, el, x, y);
         canvas.addGaussian(x, y, plan.sigma, fluxOfMagnitude(m) / steps, parity, &groundTop,
                            &touched, 6.0f / steps);
-        if (plan.kind == ObjectKind::Plane && std::fmod(ts, plan.blinkPeriod) < plan.blinkOn) {
+        if (plan.kind == ObjectKind::Plane && ts >= plan.blinkStart &&
+            std::fmod(ts - plan.blinkStart, plan.blinkPeriod) < plan.blinkOn) {
           canvas.addGaussian(x + plan.blinkDx, y + plan.blinkDy, plan.sigma,
                              fluxOfMagnitude(plan.blinkMag) / steps, parity, &groundTop);
         }
@@ -617,7 +623,9 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
       j.number("distance_from_radiant", plan.distanceFromRadiant);
     }
     if (plan.kind == ObjectKind::Plane) {
-      j.number("blink_period", plan.blinkPeriod, 3).number("blink_on", plan.blinkOn, 3);
+      j.number("blink_start", plan.blinkStart)
+          .number("blink_period", plan.blinkPeriod, 3)
+          .number("blink_on", plan.blinkOn, 3);
       j.number("blink_offset_x", plan.blinkDx, 1).number("blink_offset_y", plan.blinkDy, 1);
     }
   }

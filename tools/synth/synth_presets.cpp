@@ -47,8 +47,8 @@ const PresetEntry kDemoNight[] = {
 const PresetEntry kTestSet[] = {
     {ObjectKind::Shower, "PER", 0, 19, 5, VideoCodec::Huffyuv, 0, -1.5, 0.5},
     {ObjectKind::Sporadic, "", 0, 19, 41, VideoCodec::Mjpeg, 1, -1.0, 0.5},
-    {ObjectKind::Plane, "", 0, 21, 26, VideoCodec::Rawvideo, 2, 1.0, 0},
-    {ObjectKind::Flash, "", 0, 23, 47, VideoCodec::Huffyuv, 0, -3.5, 0},
+    {ObjectKind::Plane, "", 0, 21, 26, VideoCodec::Huffyuv, 2, 1.0, 0},
+    {ObjectKind::Flash, "", 0, 23, 47, VideoCodec::Rawvideo, 0, -3.5, 0},
     {ObjectKind::None, "", 1, 1, 35, VideoCodec::Mjpeg, 0, 0, 0},
 };
 
