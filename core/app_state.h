@@ -15,6 +15,7 @@
 
 #include "analysis/analysis_run.h"
 #include "astro/astro_state.h"
+#include "astro/star_catalogue.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 
@@ -108,6 +109,15 @@ struct AppState {
 
   // Frame images of IF.cx x IF.cy pixels.
   std::array<FrameImage, kFrameImageCount> frames;
+
+  // The star catalogue and the list of stars shown over still images.
+  StarCatalogue starCatalogue;
+  DisplayList displayList;
+  // The current clip's still image and mask layer (IF.cx x IF.cy); the layer
+  // is marked changed by edits until it is saved.
+  FrameImage stillImage;
+  FrameImage maskLayer;
+  int maskChanged = 0;
 
   Random32 random;
 

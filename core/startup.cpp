@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "astro/astro_state.h"
+#include "astro/star_catalogue_startup.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/messages.h"
@@ -28,7 +29,7 @@ StartupHooks defaultHooks() {
   hooks.buildSolarMonthTable = [](AppState&) {};
   hooks.loadGroundMap = checkGroundMapHeader;
   hooks.loadMapMarks = countMapMarks;
-  hooks.loadStarCatalogue = countCatalogueStars;
+  hooks.loadStarCatalogue = loadStarCatalogueIntoState;
   hooks.completeCatalogue = completeCatalogueLines;
   installAstroStartupHooks(hooks);
   return hooks;

@@ -1,0 +1,19 @@
+#include "astro/star_catalogue_startup.h"
+
+#include "core/app_state.h"
+
+namespace kv2 {
+
+int loadStarCatalogueIntoState(AppState& state, const std::string& path) {
+  if (!loadStarCatalogue(path, &state.starCatalogue)) {
+    state.starCount = 0;
+    return 0;
+  }
+  state.starCount = state.starCatalogue.count();
+  state.displayList = DisplayList();
+  rebuildDisplayList(state.starCatalogue, state.settings.bvf, state.settings.dispmag,
+                     &state.displayList);
+  return 1;
+}
+
+}  // namespace kv2
