@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the star catalogue reader and builds the display
+// list and a star pick from what it read.
+#include "astro/star_catalogue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "fuzz/fuzz_ui.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kv2::fuzz::installFuzzUi();
+  std::vector<std::uint8_t> bytes(data, data + size);
+  std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
+  if (!in) return 0;
+  try {
+    kv2::StarCatalogue catalogue;
+    kv2::readStarCatalogue(in, &catalogue);
+    kv2::DisplayList list;
+    kv2::rebuildDisplayList(catalogue, -0.3f, 5.0f, &list);
+    if (catalogue.count() > 0) kv2::nearestStar(list, -1, catalogue.ra[0], catalogue.dec[0], 1.0);
+  } catch (const kv2::fuzz::FatalThrown&) {
+  }
+  std::fclose(in);
+  return 0;
+}
