@@ -22,6 +22,7 @@
 namespace kv2 {
 
 class CKTABLE;
+class CReplayThread;
 
 // Bitmap information header of a 24-bit bottom-up image; the 40 bytes of the
 // BMP file format, little-endian on the platforms the program runs on.
@@ -129,8 +130,10 @@ struct AppState {
   void* progressDialog = nullptr;
   int resizing = 0;
 
-  // Threads: the replay thread object and its quit flag (1 once it ended).
-  void* replayThread = nullptr;
+  // Threads: the replay thread (created at start-up, freed at the end of the
+  // shut-down) and a quit flag for a replay thread of another kind (tests);
+  // the replay thread has ended when either says so.
+  CReplayThread* replayThread = nullptr;
   std::atomic<int> replayQuit{0};
 
   // Windows: the main window and its pages, indexed by PageId (front-end

@@ -14,6 +14,8 @@
 #include "core/startup_loaders.h"
 #include "core/string_pool.h"
 #include "core/table_schemas.h"
+#include "video/replay_thread.h"
+#include "video/replay_types.h"
 
 namespace kv2 {
 
@@ -24,15 +26,25 @@ constexpr int kMaxLeapSecondLines = 99;
 
 StartupHooks defaultHooks() {
   StartupHooks hooks;
-  hooks.loadLeapSeconds = [](AppState&) {};
-  hooks.initClipTime = [](AppState&) {};
-  hooks.buildSolarMonthTable = [](AppState&) {};
-  hooks.loadGroundMap = checkGroundMapHeader;
-  hooks.loadMapMarks = countMapMarks;
-  hooks.loadStarCatalogue = loadStarCatalogueIntoState;
-  hooks.completeCatalogue = completeCatalogueLines;
+  // Leap-second list, clip time, solar month table, ground map, map marks.
   installAstroStartupHooks(hooks);
+  hooks.loadStarCatalogue = loadStarCatalogueIntoState;
+  hooks.completeCatalogue = [](AppState& state) {
+    completeStreamCatalogue(*state.streams, state.astro.solarMonths, state.settings.Y);
+  };
+  hooks.startReplayThread = [](AppState& state) {
+    state.replayThread = new CReplayThread();
+    state.replayThread->start();
+  };
+  hooks.quitReplayThread = [](AppState& state) {
+    if (state.replayThread) state.replayThread->post(ReplayCommand::Quit);
+  };
   return hooks;
+}
+
+bool replayThreadEnded(const AppState& state) {
+  return state.replayQuit.load() == 1 ||
+         (state.replayThread && state.replayThread->quitFlag() == 1);
 }
 
 std::string inDir(const std::string& dir, const std::string& name) {
@@ -124,8 +136,14 @@ void loadTables(AppState& state) {
   startupHooks().completeCatalogue(state);
 }
 
-// The last clean-up: the leap-second table and the string pool.
+// The last clean-up: the replay thread object, the leap-second table and the
+// string pool.
 void freeLeapSecondsAndPool(AppState& state) {
+  if (state.replayThread) {
+    state.replayThread->join();
+    delete state.replayThread;
+    state.replayThread = nullptr;
+  }
   if (state.leapSeconds) FreeTable(state.leapSeconds);
   state.leapSeconds = nullptr;
   resetStringPool();
@@ -210,8 +228,7 @@ void shutDownState() {
 
   if (replayThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    while (state.replayQuit.load() != 1)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!replayThreadEnded(state)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   freeLeapSecondsAndPool(state);
 }

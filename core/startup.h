@@ -7,11 +7,11 @@
 // map or star catalogue that cannot be loaded ends the start-up before the
 // main window, and then neither the tables nor the settings are written.
 //
-// Pieces that belong to other subsystems (the leap-second list, the solar
-// month table, the ground map and map marks readers, the star catalogue, the
-// completion of the stream catalogue, the replay thread) are called through
-// startupHooks(); each slot starts with this program's plain default and the
-// subsystem that owns the piece installs its own.
+// Pieces that belong to other subsystems (the leap-second list, the clip
+// time, the solar month table, the ground map and map marks readers, the star
+// catalogue, the completion of the stream catalogue, the replay thread) are
+// called through startupHooks(); each slot starts with the subsystem's own
+// routine, and tests or front ends may replace one.
 #pragma once
 
 #include <cstdio>
@@ -49,9 +49,10 @@ struct StartupHooks {
   // Fills the derived columns of the loaded stream catalogue (line 0 is the
   // sporadic pseudo-stream).
   std::function<void(AppState&)> completeCatalogue;
-  // The replay thread: started after the tables, told to quit first thing at
-  // shut-down; it sets AppState::replayQuit to 1 when it has ended. Without a
-  // start slot there is no replay thread and shut-down does not wait.
+  // The replay thread: started after the tables (AppState::replayThread),
+  // told to quit first thing at shut-down; shut-down then waits until its
+  // quit flag (or AppState::replayQuit) is 1. Without a start slot there is
+  // no replay thread and shut-down does not wait.
   std::function<void(AppState&)> startReplayThread;
   std::function<void(AppState&)> quitReplayThread;
 };

@@ -1,30 +1,19 @@
-// Plain readers used by the start-up until the subsystems that own these files
-// install their full loaders: they check that a file is there and readable
-// and note what it holds in the application state.
+// Completion of the stream catalogue after it is loaded (start-up, and
+// whenever the catalogue is reloaded or a line edited).
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include "astro/solar_month_table.h"
 
 namespace kv2 {
 
-struct AppState;
+class CKTABLE;
 
-// Star catalogue: a header line, then "%f,%f,%f,%f" lines (right ascension,
-// declination, magnitude, colour index), at most 300,000. Counts the stars.
-inline constexpr int kMaxCatalogueStars = 300000;
-int countCatalogueStars(AppState& state, const std::string& path);
-
-// Ground map: checks the 79-character header and notes the map size; the
-// rows are the ground map reader's.
-int checkGroundMapHeader(AppState& state, const std::string& path);
-
-// Map marks: counts the "MA01" lines (at most 99,999 lines are taken).
-int countMapMarks(AppState& state, std::FILE* file);
-
-// Stream catalogue: every present line from line 1 on takes part ("*" = 1);
-// line 0 becomes the sporadic pseudo-stream "spo". The month/day columns come
-// from the solar longitudes and are left to the classification's completion.
-void completeCatalogueLines(AppState& state);
+// Stream catalogue: the month/day columns M/D1, M/D2 and M/Dp ("%02d/%02d")
+// of a line from its solar longitudes sol1, sol2 and solp in the year (empty
+// when the year is outside the solar month table).
+void completeStreamLine(CKTABLE& streams, int line, const SolarMonthTable& months, int year);
+// Every present line from line 1 on is completed and takes part ("*" = 1);
+// line 0 becomes the sporadic pseudo-stream "spo".
+void completeStreamCatalogue(CKTABLE& streams, const SolarMonthTable& months, int year);
 
 }  // namespace kv2

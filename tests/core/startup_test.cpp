@@ -76,7 +76,8 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, LoadsEverythingRunsTheWindowAndWritesTablesAndSettings) {
   file("KV2_EClass.csv", "_Version,_e-class,_target\n101,_bolide,1\n");
-  file("J14.jx.csv", "mk,code,index,solp\nx,PER,007,140.0\ny,GEM,004,262.2\n");
+  // Solstices and equinox of 2007 (AP.Y): June 21 18h, Dec 22 6h, Sept 23 10h.
+  file("J14.jx.csv", "mk,code,index,solp,sol1,sol2\nx,PER,007,180.0,90.0,270.0\ny,GEM,004\n");
   bool ran = false;
   int result = StartUp(home->path(), &credits, [&] {
     ran = true;
@@ -84,8 +85,15 @@ TEST_F(Startup, LoadsEverythingRunsTheWindowAndWritesTablesAndSettings) {
     EXPECT_EQ(state.programDir, home->path());
     EXPECT_EQ(state.leapSeconds->lineCount(), 3);
     EXPECT_EQ(state.starCount, 3);
-    EXPECT_EQ(state.groundMapWidth, 300);
-    EXPECT_EQ(state.groundMapHeight, 2);
+    EXPECT_EQ(state.astro.groundMap.cx, 300);
+    EXPECT_EQ(state.astro.groundMap.cy, 2);
+    EXPECT_GT(state.astro.groundMap.s, 0.0);
+    // The leap-second list has the table's rows and its sentinel; the clip
+    // time starts at 2000-01-01 0h and the solar month table is built.
+    EXPECT_EQ(state.astro.leapSeconds.entries.size(), 4u);
+    EXPECT_DOUBLE_EQ(state.astro.clipTime.jdUt, 2451544.5);
+    EXPECT_TRUE(state.astro.solarMonths.built);
+    EXPECT_NE(state.replayThread, nullptr);
     EXPECT_EQ(state.addedMarkCount, -1);
     EXPECT_EQ(state.currentClip, -1);
     EXPECT_EQ(state.currentObject, -1);
@@ -103,6 +111,9 @@ TEST_F(Startup, LoadsEverythingRunsTheWindowAndWritesTablesAndSettings) {
     EXPECT_STREQ(state.streams->GetTextOrEmpty(2, StreamCol::code), "GEM");
     for (int line = 0; line < 3; ++line)
       EXPECT_EQ(state.streams->GetUnsigned(line, StreamCol::in_use), 1u) << line;
+    EXPECT_STREQ(state.streams->GetTextOrEmpty(1, StreamCol::md1), "06/21");
+    EXPECT_STREQ(state.streams->GetTextOrEmpty(1, StreamCol::md2), "12/22");
+    EXPECT_STREQ(state.streams->GetTextOrEmpty(1, StreamCol::mdp), "09/23");
     state.settings.Y = 2031;
     state.eClasses->SetText(state.eClasses->AppendLine(), EClassCol::e_class, "plane");
   });
@@ -142,7 +153,7 @@ TEST_F(Startup, SettingsAreReadBeforeTheFilesTheyName) {
   file("mine.jx.csv", "mk,code\nx,LYR\n");
   int result = StartUp(home->path(), &credits, [&] {
     AppState& state = appState();
-    EXPECT_EQ(state.groundMapWidth, 20);
+    EXPECT_EQ(state.astro.groundMap.cx, 20);
     EXPECT_STREQ(state.streams->GetTextOrEmpty(1, StreamCol::code), "LYR");
     EXPECT_EQ(state.frames[0].pixels.size(), 320u * 240u * 3u);
   });
