@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "core/program_dir.h"
 #include "core/settings.h"
-#include "core/startup_loaders.h"
+#include "core/startup_catalogue.h"
 #include "core/string_pool.h"
 #include "core/table_schemas.h"
 #include "video/replay_thread.h"

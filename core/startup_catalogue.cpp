@@ -1,4 +1,4 @@
-#include "core/startup_loaders.h"
+#include "core/startup_catalogue.h"
 
 #include <cstdio>
 #include <cstring>
