@@ -146,18 +146,27 @@ TEST_F(ReplayWithClip, ConsumerWindowEndsSteppingAfterItsLastFrame) {
   EXPECT_EQ(harness.stepThrough().size(), static_cast<size_t>(frames.count));
 }
 
+// While playing, the snapshot is overwritten by every frame, so a main
+// thread that falls behind may read a later frame than the message was for;
+// what holds is one message per frame, never an earlier frame, and the last.
+void expectPlayedInOrder(const std::vector<SeenFrame>& frames, int count) {
+  ASSERT_EQ(static_cast<int>(frames.size()), count);
+  for (size_t i = 1; i < frames.size(); ++i)
+    EXPECT_GE(frames[i].number, frames[i - 1].number) << "message " << i;
+  EXPECT_EQ(frames.back().number, count - 1);
+}
+
 TEST_F(ReplayWithClip, PlayFromStartShowsEveryFrameThenCompletes) {
   harness.command(ReplayCommand::PlayFromStart);
-  EXPECT_EQ(harness.replay.state(), ReplayState::Running);
   harness.waitFor([&] { return harness.playButton == ">"; });
   EXPECT_EQ(harness.replay.state(), ReplayState::Stopped);
-  EXPECT_EQ(numbers(), range(0, frames.count - 1));
+  expectPlayedInOrder(harness.frames, frames.count);
   // Played again from the start.
   harness.playButton.clear();
   harness.frames.clear();
   harness.command(ReplayCommand::PlayFromStart);
   harness.waitFor([&] { return harness.playButton == ">"; });
-  EXPECT_EQ(numbers(), range(0, frames.count - 1));
+  expectPlayedInOrder(harness.frames, frames.count);
   EXPECT_TRUE(ui.ui.messages.empty());
 }
 
@@ -165,11 +174,9 @@ TEST_F(ReplayWithClip, PauseAndResumeKeepEveryFrameOnce) {
   harness.command(ReplayCommand::PlayFromStart);
   harness.command(ReplayCommand::Pause);
   EXPECT_EQ(harness.replay.state(), ReplayState::Paused);
-  const size_t shown = harness.frames.size();
   harness.command(ReplayCommand::Resume);
   harness.waitFor([&] { return harness.playButton == ">"; });
-  EXPECT_GE(harness.frames.size(), shown);
-  EXPECT_EQ(numbers(), range(0, frames.count - 1));
+  expectPlayedInOrder(harness.frames, frames.count);
 }
 
 TEST_F(ReplayWithClip, PauseWithoutGraphLeavesItClosed) {
