@@ -9,6 +9,14 @@ ReplayPipeline::ReplayPipeline(Mode mode, ReplayControlBlock& block,
     : mode_(mode), block_(block), eventPosted_(std::move(eventPosted)) {}
 
 ReplayPipeline::~ReplayPipeline() {
+  if (aheadThread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> ahead(aheadLock_);
+      aheadQuit_ = true;
+    }
+    aheadChanged_.notify_all();
+    aheadThread_.join();
+  }
   std::lock_guard<std::mutex> guard(lock_);
   writer_.abort();  // a range copy that did not reach its end is not kept
   if (filter_ && api_ && api_->destroy) api_->destroy(filter_);
@@ -66,7 +74,43 @@ bool ReplayPipeline::connect() {
   duration_ = frameCount_ * frameTime_;
   staging_.assign(static_cast<size_t>(bytes), 0);
   connected_ = true;
+  // Range mode hands the decoder's own frame to the file writer, so it
+  // decodes in step; the other modes read ahead.
+  if (mode_ != Mode::Range) {
+    aheadBuffer_.assign(staging_.size(), 0);
+    aheadThread_ = std::thread([this] { aheadMain(); });
+  }
   return true;
+}
+
+void ReplayPipeline::aheadMain() {
+  std::unique_lock<std::mutex> lock(aheadLock_);
+  for (;;) {
+    aheadChanged_.wait(lock, [this] { return aheadQuit_ || aheadRequest_ >= 0; });
+    if (aheadQuit_) return;
+    const int64_t frame = aheadRequest_;
+    aheadRequest_ = -1;
+    lock.unlock();
+    const bool ok = decoder_.seekFrame(frame) && decoder_.copyBgrBottomUp(aheadBuffer_.data());
+    lock.lock();
+    aheadReady_ = ok ? frame : -1;
+    aheadBusy_ = false;
+    aheadChanged_.notify_all();
+  }
+}
+
+void ReplayPipeline::waitAheadIdle(std::unique_lock<std::mutex>& lock) {
+  aheadChanged_.wait(lock, [this] { return !aheadBusy_; });
+}
+
+void ReplayPipeline::requestAhead(int64_t frame) {
+  if (!aheadThread_.joinable() || frame >= frameCount_) return;
+  {
+    std::lock_guard<std::mutex> lock(aheadLock_);
+    aheadRequest_ = frame;
+    aheadBusy_ = true;
+  }
+  aheadChanged_.notify_all();
 }
 
 bool ReplayPipeline::attachFileWriter(const std::string& path) {
@@ -83,10 +127,25 @@ int64_t ReplayPipeline::frameAt(int64_t position) const {
 }
 
 bool ReplayPipeline::deliverLocked(int64_t frame) {
-  if (!connected_ || !decoder_.seekFrame(frame)) return false;
-  const bool converted = mode_ == Mode::Range ? decoder_.copyI420(staging_.data())
-                                              : decoder_.copyBgrBottomUp(staging_.data());
-  if (!converted) return false;
+  if (!connected_) return false;
+  bool ready = false;
+  if (aheadThread_.joinable()) {
+    std::unique_lock<std::mutex> lock(aheadLock_);
+    waitAheadIdle(lock);
+    ready = aheadReady_ == frame;
+    aheadReady_ = -1;
+  }
+  if (ready) {
+    staging_.swap(aheadBuffer_);
+  } else {
+    if (!decoder_.seekFrame(frame)) return false;
+    const bool converted = mode_ == Mode::Range ? decoder_.copyI420(staging_.data())
+                                                : decoder_.copyBgrBottomUp(staging_.data());
+    if (!converted) return false;
+  }
+  // The next frame is decoded while this one goes through the filter and
+  // the program works on it.
+  requestAhead(frame + 1);
   // The position is the frame's before the filter notifies anyone of it.
   frameNo_ = frame;
   delivered_ = true;

@@ -12,11 +12,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "video/avi_range_writer.h"
@@ -82,6 +84,12 @@ class ReplayPipeline {
  private:
   int64_t frameAt(int64_t position) const;
   bool deliverLocked(int64_t frame);
+  // Decode-ahead: while the program works on frame n, a worker decodes and
+  // converts frame n + 1 into a second buffer. The decoder belongs to the
+  // worker while it is busy.
+  void aheadMain();
+  void waitAheadIdle(std::unique_lock<std::mutex>& lock);
+  void requestAhead(int64_t frame);
   void postEvent(int code, int64_t param);
   void endOfStreamLocked();
 
@@ -105,6 +113,14 @@ class ReplayPipeline {
   int64_t nextFrame_ = 0;   // the next frame while running
   bool endOfStream_ = false;
   std::chrono::steady_clock::time_point clockBase_;  // wall time of position 0 while running
+  std::vector<uint8_t> aheadBuffer_;
+  std::thread aheadThread_;
+  std::mutex aheadLock_;
+  std::condition_variable aheadChanged_;
+  bool aheadBusy_ = false;
+  bool aheadQuit_ = false;
+  int64_t aheadRequest_ = -1;
+  int64_t aheadReady_ = -1;  // frame held in aheadBuffer_, -1 none
   std::mutex eventsLock_;
   std::deque<PipelineEvent> events_;
 };
