@@ -15,6 +15,9 @@ namespace {
 
 static_assert(sizeof(int) == 4 && sizeof(float) == 4);
 
+// More columns than any table has; bounds what a damaged file can add.
+constexpr size_t kMaxListColumns = 128;
+
 template <typename T>
 constexpr bool kIsText = std::is_array_v<T>&& std::is_same_v<std::remove_extent_t<T>, char>;
 
@@ -273,12 +276,25 @@ std::string layoutKey(const char* list, const char* kind, size_t column) {
   return key;
 }
 
+// Registered columns keep their default when their keys are absent; columns
+// stored beyond the registered ones are taken as they are in the file, so a
+// layout survives even when its grid registers after the settings are read.
 void readListLayouts(CAppUty& file, Settings& settings) {
   for (int list = 0; list < kListLayoutCount; ++list) {
     auto& columns = settings.listLayouts[list];
-    for (size_t i = 0; i < columns.size(); ++i) {
-      readInt(file, layoutKey(kListLayoutNames[list], "%s_d%d", i).c_str(), columns[i].display);
-      readInt(file, layoutKey(kListLayoutNames[list], "%s_w%d", i).c_str(), columns[i].width);
+    for (size_t i = 0; i < kMaxListColumns; ++i) {
+      const std::string display = layoutKey(kListLayoutNames[list], "%s_d%d", i);
+      const std::string width = layoutKey(kListLayoutNames[list], "%s_w%d", i);
+      if (i < columns.size()) {
+        readInt(file, display.c_str(), columns[i].display);
+        readInt(file, width.c_str(), columns[i].width);
+        continue;
+      }
+      ColumnLayout column;
+      const bool hasDisplay = readInt(file, display.c_str(), column.display);
+      const bool hasWidth = readInt(file, width.c_str(), column.width);
+      if (!hasDisplay && !hasWidth) break;
+      columns.push_back(column);
     }
   }
 }

@@ -201,8 +201,10 @@ std::span<const SettingKey> settingsKeys();
 int listLayoutIndex(const std::string& name);
 
 // The grid definitions register each list's column count and default layout
-// before the settings are read; reading and writing cover the registered
-// columns. Returns 0 for an unknown list name.
+// before the settings are read (registered columns whose keys are absent keep
+// their default). Reading also takes every further column stored in the file;
+// writing covers the columns the settings hold. Returns 0 for an unknown list
+// name.
 int registerListLayout(const std::string& name, std::vector<ColumnLayout> defaults);
 // The registered default layout of a list (empty when none).
 const std::vector<ColumnLayout>& registeredListLayout(const std::string& name);

@@ -298,6 +298,20 @@ TEST_F(ListLayouts, RegisteredColumnsAreWrittenAndReadBack) {
   EXPECT_EQ(*listLayout(*f.settings, "KD"), (std::vector<ColumnLayout>{{0, 77}}));
 }
 
+TEST_F(ListLayouts, StoredColumnsAreReadWithoutARegistration) {
+  ScopedRecordingUi ui;
+  registerListLayout("KC", {{1, 10}});
+  Fixture f;
+  f.writeImage(record("KC_d0", le32(0)) + record("KC_w1", le32(33)) + record("KC_d2", le32(1)) +
+               record("KE_d0", le32(0)) + record("KE_w0", le32(44)) + record("KE_w2", le32(9)));
+  f.read();
+  // Missing halves take the plain default; the first column with neither key
+  // ends the list.
+  EXPECT_EQ(*listLayout(*f.settings, "KC"), (std::vector<ColumnLayout>{{0, 10}, {1, 33}, {1, 60}}));
+  EXPECT_EQ(*listLayout(*f.settings, "KE"), (std::vector<ColumnLayout>{{0, 44}}));
+  EXPECT_TRUE(listLayout(*f.settings, "KO")->empty());
+}
+
 TEST_F(ListLayouts, AbsentColumnKeepsItsDefaultAndLongValueIsFatal) {
   ScopedRecordingUi ui;
   registerListLayout("KS", {{1, 30}, {1, 31}});
