@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "astro/clip_sky.h"
 #include "astro/mask_layer.h"
 
 namespace kv2 {
@@ -46,6 +47,15 @@ void drawMaskViewOverlays(DisplayList* stars, float dispmag, bool showStars,
   const double x = view->header.biWidth * 0.5 + sky.profile->p_dx;
   const double y = view->header.biHeight * 0.5 + sky.profile->p_dy;
   drawCross(view, static_cast<int>(x), static_cast<int>(y), 255, 5);
+}
+
+void composeMaskEditorView(AppState& state, FrameImage* view) {
+  composeMaskView(state.maskLayer, view);
+  if (layerWidth(*view) <= 0 || layerHeight(*view) <= 0) return;
+  const Settings& settings = state.settings;
+  rebuildDisplayList(state.starCatalogue, settings.bvf, settings.dispmag, &state.displayList);
+  const SkyProjection sky = clipSkyProjection(state);
+  drawMaskViewOverlays(&state.displayList, settings.dispmag, settings.m_star != 0, sky, view);
 }
 
 }  // namespace kv2

@@ -21,4 +21,9 @@ void composeMaskView(const FrameImage& layer, FrameImage* view);
 void drawMaskViewOverlays(DisplayList* stars, float dispmag, bool showStars,
                           const SkyProjection& sky, FrameImage* view);
 
+// The mask editor's picture of the current clip: its layer composed, then
+// the catalogue stars when "s" (AP.m_star) is on, rebuilding the display list
+// for AP.bvf and AP.dispmag first, and the optical axis cross.
+void composeMaskEditorView(AppState& state, FrameImage* view);
+
 }  // namespace kv2
