@@ -158,7 +158,10 @@ int readBmp(const std::string& path, FrameImage* image, Settings* settings) {
 }
 
 int WriteBmp24(const uint8_t* pixels, const std::string& path, int width, int height) {
-  if (!pixels || width <= 0 || height <= 0 || width > kMaxBmpWidth || height > kMaxBmpHeight) {
+  // The file header holds the file size in 32 bits.
+  const uint64_t bytes = static_cast<uint64_t>(width > 0 ? width : 0) *
+                         static_cast<uint64_t>(height > 0 ? height : 0) * 3u;
+  if (!pixels || width <= 0 || height <= 0 || bytes + kHeadersSize > UINT32_MAX) {
     ShowMessage(" cannot save image Please set correct X Y");
     return 0;
   }

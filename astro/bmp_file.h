@@ -35,7 +35,8 @@ int readBmpStream(std::FILE* file, const std::string& name, FrameImage* image, S
 // information header, then the bytes exactly as in the buffer. The file is
 // written whole or not at all. Returns 1 on success; 0 with "Cannot write %s"
 // when the file cannot be created, or " cannot save image Please set correct
-// X Y" when the pixels could not all be written (the old file is kept).
+// X Y" when the size is not positive (or too large for the file header) or
+// the pixels could not all be written (the old file is kept).
 int WriteBmp24(const uint8_t* pixels, const std::string& path, int width, int height);
 
 }  // namespace kv2

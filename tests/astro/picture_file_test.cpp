@@ -85,6 +85,7 @@ TEST(PictureFile, OtherFormatsAndBrokenFilesChangeNothing) {
   const std::string jpeg = makeJpeg(16, 16);
   test::writeFile(dir.file("p.png"), "\x89PNG\r\n\x1a\n" + std::string(40, '\0'));
   test::writeFile(dir.file("b.jpg"), jpeg.substr(0, 20));
+  test::writeFile(dir.file("w.jpg"), makeJpeg(8193, 8));
   FrameImage image;
   image.pixels.assign(9, 5);
   image.header.biWidth = 3;
@@ -92,9 +93,11 @@ TEST(PictureFile, OtherFormatsAndBrokenFilesChangeNothing) {
   EXPECT_EQ(readPicture(dir.file("p.png"), &image, &settings), 0);
   EXPECT_EQ(readPicture(dir.file("b.jpg"), &image, &settings), 0);
   EXPECT_EQ(readPicture(dir.file("none.jpg"), &image, &settings), 0);
-  EXPECT_EQ(ui.ui.messages, (std::vector<std::string>{"Not a JPEG picture " + dir.file("p.png"),
-                                                      "JPEG broken " + dir.file("b.jpg"),
-                                                      "Cannot read " + dir.file("none.jpg")}));
+  EXPECT_EQ(readPicture(dir.file("w.jpg"), &image, &settings), 0);
+  EXPECT_EQ(ui.ui.messages,
+            (std::vector<std::string>{
+                "Not a JPEG picture " + dir.file("p.png"), "JPEG broken " + dir.file("b.jpg"),
+                "Cannot read " + dir.file("none.jpg"), "image size too big"}));
   EXPECT_EQ(image.pixels, std::vector<uint8_t>(9, 5));
   EXPECT_EQ(image.header.biWidth, 3);
   EXPECT_EQ(settings.cx, 640);
