@@ -21,7 +21,7 @@ int CKListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CKListModel::columnCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !list_->rows_.definition()) return 0;
+  if (parent.isValid() || !list_->rows_.definition() || !list_->rows_.table()) return 0;
   return static_cast<int>(list_->rows_.shownEntries().size());
 }
 
@@ -231,6 +231,7 @@ void CKList::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid() || !rows_.definition()) return;
   const int entry = entryOfColumn(index.column());
+  if (activator_ && activator_(index.row(), entry)) return;
   const CKListColumn& column = rows_.definition()->columns[entry];
   if (column.readOnly) return;
   const int type = rows_.ColumnType(entry);

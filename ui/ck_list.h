@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 
 #include "ui/ck_list_def.h"
 #include "ui/ck_list_rows.h"
@@ -75,6 +76,11 @@ class CKList : public QTableView, public NavigableGrid {
   int selectedRow() const override;
   void selectRow(int row) override;
 
+  // A page's own handling of a double click on a cell (row, column entry);
+  // when it answers true the grid does nothing more.
+  void setCellActivator(std::function<bool(int row, int entry)> activator) {
+    activator_ = std::move(activator);
+  }
   // Places the grid in its page by the definition's layout units.
   void place();
   // The header menu actions, for the menu and for tests.
@@ -99,6 +105,7 @@ class CKList : public QTableView, public NavigableGrid {
   void applyWidths();
 
   CKPage* page_ = nullptr;
+  std::function<bool(int, int)> activator_;
   CKListModel model_;
   CKListRows rows_;
   int filterColumn_ = -1;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/messages.h"
+#include "core/settings.h"
 
 namespace kv2 {
 
@@ -79,6 +80,14 @@ std::string formatCellFloat(const char* format, double value) {
   if (splitFormat(format, parts) && std::strchr("fFeEgG", parts.conversion))
     return printOne(parts.before + "%" + parts.spec + parts.conversion + parts.after, value);
   return printOne(std::string("%f"), value);
+}
+
+int RegisterListLayout(const CKListDef& def) {
+  if (!def.layoutName) return 0;
+  std::vector<ColumnLayout> defaults;
+  for (int i = 0; i < def.columnCount; ++i)
+    defaults.push_back({def.columns[i].shown, def.columns[i].width});
+  return registerListLayout(def.layoutName, std::move(defaults));
 }
 
 void CKListRows::Attach(const CKListDef& def, CKTABLE* table) {

@@ -79,6 +79,11 @@ class CKListRows {
   int sortDirection_ = 1;
 };
 
+// Registers a grid's default column layout under its layout name, so the
+// settings file's layout of it is read at start-up. Call before start-up
+// (a static initialiser beside the definition does). Returns 1 when known.
+int RegisterListLayout(const CKListDef& def);
+
 // Display text of a value with a column format; a format that does not fit
 // the value's type is replaced by the type's plain one.
 std::string formatCellInt(const char* format, long long value, bool isUnsigned);

@@ -102,6 +102,7 @@ int CKDEdit::spin(int direction, double stepOverride) {
   showValue();
   if (changed) emit valueChanged(index_);
   if (result.carry >= 0) emit carryRequested(index_, result.carry, direction);
+  emit spun(index_, direction);
   return result.carry;
 }
 
@@ -131,6 +132,7 @@ CKDEditGroup::CKDEditGroup(const CKDEditDef* defs, int count, int firstId, QWidg
     field->place();
     fields_.push_back(field);
     connect(field, &CKDEdit::valueChanged, this, &CKDEditGroup::valueChanged);
+    connect(field, &CKDEdit::spun, this, &CKDEditGroup::spun);
     // A wrap steps its carry target the same way (which may wrap and carry in turn).
     connect(field, &CKDEdit::carryRequested, this, [this](int, int target, int direction) {
       if (target >= 0 && target < this->count()) fields_[target]->spin(direction);

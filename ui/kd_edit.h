@@ -51,6 +51,8 @@ class CKDEdit : public QWidget {
   void valueChanged(int index);
   // A wrap asks for the carry target to be stepped in the same direction.
   void carryRequested(int index, int target, int direction);
+  // A spin click has been handled, carries included (direction +1 or -1).
+  void spun(int index, int direction);
   // The ON check box was toggled (the flag is already written).
   void onToggled(int index, bool on);
 
@@ -85,6 +87,7 @@ class CKDEditGroup : public QObject {
 
  signals:
   void valueChanged(int index);
+  void spun(int index, int direction);
 
  private:
   std::vector<CKDEdit*> fields_;

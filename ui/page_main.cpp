@@ -1,18 +1,231 @@
 #include "ui/page_main.h"
 
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QRadioButton>
+#include <ctime>
+#include <filesystem>
+
+#include "core/app_state.h"
+#include "core/table_schemas.h"
+#include "platform/ui_hooks.h"
+#include "ui/ck_list.h"
+#include "ui/clip_date_range.h"
+#include "ui/control_id.h"
+#include "ui/kd_edit.h"
 #include "ui/layout_scale.h"
 #include "ui/navigation.h"
-#include "ui/placeholder_text.h"
 
 namespace kv2 {
+
+namespace {
+
+const CKListColumn kDirColumns[] = {
+    {DirCol::use, 1, 1, 34, nullptr, WM_DIR_ONLY_THIS, "only this"},
+    {DirCol::dir, 1, 1, 300, nullptr, 0, nullptr},
+    {DirCol::profile, 1, 1, 120, nullptr, 0, nullptr},
+};
+const CKListDef kDirList = {18,
+                            78,
+                            4,
+                            -4,
+                            3,
+                            0,
+                            0,
+                            0,
+                            WM_DIR_DELETE,
+                            WM_DIR_ALL_ON,
+                            1,
+                            DirCol::dline,
+                            DirCol::itemdata,
+                            0,
+                            kDirColumns,
+                            "KD"};
+[[maybe_unused]] const int kDirListRegistered = RegisterListLayout(kDirList);
+
+enum DirEntry { eUse, eDir, eProfile };
+
+}  // namespace
 
 CPageMain::CPageMain(QWidget* parent)
     : CKPage(PageId::Main, kDialogId, "Main", "CPageMain", parent) {
   // The Main page fixes the layout scale for every grid and for the sheet split.
   layoutScale() = measureLayoutScale(font());
   addNavigationButtons(this, 8, 4);
-  addPlaceholderText(this,
-                     "Main: the clip directories, the clip list, the object list and the exports.");
+  buildDirectoryList();
+  buildDateControls();
+}
+
+void CPageMain::buildDirectoryList() {
+  dirList_ = new CKList(this);
+  dirList_->setObjectName("KD");
+  dirList_->Attach(this, kDirList, appState().clipDirs);
+  // A double click on a cell runs that cell's command.
+  dirList_->setCellActivator([this](int row, int entry) {
+    const intptr_t line = dirList_->LineOfRow(row);
+    const uint32_t message = entry == eUse   ? WM_DIR_TOGGLE_USE
+                             : entry == eDir ? WM_DIR_CHOOSE_DIR
+                                             : WM_DIR_CHOOSE_PROFILE;
+    postMessage(message, 0, line);
+    return true;
+  });
+
+  auto button = [this](const char* text, int id, int x) {
+    auto* made = new QPushButton(text, this);
+    setControlId(made, id);
+    placeInLayoutUnits(made, x, 80, 36, 12);
+    return made;
+  };
+  connect(button("add", kAddDirId, 4), &QPushButton::clicked, this, [this] { addDirectory(); });
+  connect(button("allon", kAllOnId, 42), &QPushButton::clicked, this, [this] { setAllUse(1); });
+  connect(button("alloff", kAllOffId, 80), &QPushButton::clicked, this, [this] { setAllUse(0); });
+}
+
+void CPageMain::buildDateControls() {
+  Settings& settings = appState().settings;
+  modes_ = new QButtonGroup(this);
+  const struct {
+    const char* text;
+    int id;
+    int x;
+  } modes[] = {{"all", kRangeAllId, 4}, {"range", kRangeId, 34}, {"latest", kLatestId, 70}};
+  for (int mode = 0; mode < 3; ++mode) {
+    auto* radio = new QRadioButton(modes[mode].text, this);
+    setControlId(radio, modes[mode].id);
+    placeInLayoutUnits(radio, modes[mode].x, 96, 34, 10);
+    modes_->addButton(radio, mode);
+  }
+  if (QAbstractButton* current = modes_->button(settings.dirrange)) current->setChecked(true);
+  connect(modes_, &QButtonGroup::idClicked, this, [this](int mode) { setDateMode(mode); });
+
+  //             kind    variable          step min   max   mode       carry  caption label
+  dateDefs_ = {
+      {{kKdInt, &settings.Y, 1, 1980, 2200, kKdClamp, -1, "Y", 8, nullptr, 4, 110, 24, 0},
+       {kKdInt, &settings.M, 1, 1, 12, kKdWrap, kYear, "M", 8, nullptr, 48, 110, 14, 0},
+       {kKdInt, &settings.D, 1, 1, 31, kKdWrap, kMonth, "D", 8, nullptr, 82, 110, 14, 0},
+       {kKdInt, &settings.H, 1, 0, 23, kKdClamp, -1, "H", 8, nullptr, 116, 110, 14, 0},
+       {kKdInt, &settings.days, 1, 1, 3650, kKdClamp, -1, "days", 18, nullptr, 150, 110, 20, 0}}};
+  dateFields_ = new CKDEditGroup(dateDefs_.data(), kDateFieldCount, kDateFieldsId, this);
+  connect(dateFields_, &CKDEditGroup::spun, this,
+          [this](int index, int direction) { afterDateSpin(index, direction); });
+  connect(dateFields_, &CKDEditGroup::valueChanged, this, [this](int index) {
+    // In "latest" mode the start follows the day count and the hour.
+    if (appState().settings.dirrange == 2 && (index == kDays || index == kHour)) setDateMode(2);
+  });
+}
+
+void CPageMain::afterDateSpin(int index, int direction) {
+  Settings& settings = appState().settings;
+  if (index == kYear || index == kMonth || index == kDay) {
+    fixDayAfterSpin(settings.Y, settings.M, settings.D, index == kDay && direction > 0);
+    dateFields_->showAll();
+  }
+}
+
+void CPageMain::setDateMode(int mode) {
+  Settings& settings = appState().settings;
+  settings.dirrange = mode;
+  if (QAbstractButton* radio = modes_->button(mode); radio && !radio->isChecked())
+    radio->setChecked(true);
+  if (mode == 2) {
+    latestStartDate(std::time(nullptr), settings.H, settings.days, settings.Y, settings.M,
+                    settings.D);
+    dateFields_->showAll();
+  }
+}
+
+void CPageMain::addDirectory() {
+  CKTABLE* dirs = appState().clipDirs;
+  if (!dirs) return;
+  const std::string path = uiHooks().chooseFolder("Clip Input Directory", "");
+  if (path.empty()) return;
+  const int line = dirs->AppendLine();
+  dirs->SetUnsigned(line, DirCol::use, 1);
+  dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
+  // Profiles chosen for directories live in PROF of the program directory.
+  std::error_code ignored;
+  if (!appState().programDir.empty())
+    std::filesystem::create_directories(appState().programDir + "/PROF", ignored);
+  dirList_->Rebuild();
+}
+
+void CPageMain::setAllUse(uint32_t use) {
+  CKTABLE* dirs = appState().clipDirs;
+  if (!dirs) return;
+  for (int line = 0; line < dirs->lineCount(); ++line)
+    if (dirs->IsLinePresent(line)) dirs->SetUnsigned(line, DirCol::use, use);
+  dirList_->Rebuild();
+}
+
+void CPageMain::refresh() {
+  if (appState().clipDirs) dirList_->Rebuild();
+  dateFields_->showAll();
+}
+
+int CPageMain::lineOfMessage(const Message& message) const {
+  CKTABLE* dirs = appState().clipDirs;
+  int line = static_cast<int>(message.lParam);
+  if (message.number == WM_DIR_DELETE) line = static_cast<int>(message.wParam);
+  if (message.number == WM_DIR_ONLY_THIS && dirList_->selectedRow() >= 0 && line <= 0)
+    line = dirList_->LineOfRow(dirList_->selectedRow());
+  if (!dirs || line < 0 || line >= dirs->lineCount() || !dirs->IsLinePresent(line)) return -1;
+  return line;
+}
+
+bool CPageMain::onMessage(const Message& message) {
+  CKPage::onMessage(message);
+  CKTABLE* dirs = appState().clipDirs;
+  switch (message.number) {
+    case WM_DIR_ALL_ON:
+    case WM_DIR_ALL_OFF:
+      setAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);
+      return true;
+    case WM_DIR_TOGGLE_USE:
+    case WM_DIR_DELETE:
+    case WM_DIR_ONLY_THIS:
+    case WM_DIR_CHOOSE_DIR:
+    case WM_DIR_CHOOSE_PROFILE:
+      break;
+    default:
+      return false;
+  }
+  const int line = lineOfMessage(message);
+  if (line < 0) return true;
+  switch (message.number) {
+    case WM_DIR_TOGGLE_USE:
+      dirs->SetUnsigned(line, DirCol::use, dirs->GetUnsigned(line, DirCol::use) ? 0 : 1);
+      break;
+    case WM_DIR_DELETE:
+      dirs->DeleteLine(line);
+      break;
+    case WM_DIR_ONLY_THIS:
+      for (int each = 0; each < dirs->lineCount(); ++each)
+        if (dirs->IsLinePresent(each)) dirs->SetUnsigned(each, DirCol::use, each == line);
+      break;
+    case WM_DIR_CHOOSE_DIR: {
+      const std::string path =
+          uiHooks().chooseFolder("Clip Input Directory", dirs->GetTextOrEmpty(line, DirCol::dir));
+      if (path.empty()) return true;
+      dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
+      break;
+    }
+    case WM_DIR_CHOOSE_PROFILE: {
+      FileChoice choice;
+      choice.title = "Default Profile file";
+      choice.directory = appState().programDir + "/PROF";
+      choice.filter = "*.XML";
+      const std::string path = uiHooks().chooseOpenFile(choice);
+      if (path.empty()) return true;
+      // Only the name is kept: profiles are always looked up in PROF.
+      const std::string name = std::filesystem::path(path).filename().string();
+      dirs->SetText(line, DirCol::profile, name.substr(0, kMaxTextLength).c_str());
+      break;
+    }
+    default:
+      break;
+  }
+  dirList_->Rebuild();
+  return true;
 }
 
 }  // namespace kv2

@@ -1,16 +1,67 @@
-// CPageMain: the "Main" page (the clip directories, the clip list, the object list and the
-// exports). Its controls are not built yet: the page shows its place in the sheet so the window
-// works end to end.
+// CPageMain: the "Main" page. Holds the clip-directory list ("KD") with its
+// commands and the date window of the directory scan; the clip list, the
+// object list and the exports join it as their engines arrive.
 #pragma once
 
+#include <array>
+
 #include "ui/k_page.h"
+#include "ui/kd_edit_def.h"
+
+class QButtonGroup;
 
 namespace kv2 {
+
+class CKList;
+class CKDEditGroup;
+
+// Window messages of the directory list.
+constexpr uint32_t WM_DIR_TOGGLE_USE = 1338;  // lParam: line
+constexpr uint32_t WM_DIR_DELETE = 1339;      // wParam: line
+constexpr uint32_t WM_DIR_ALL_ON = 1340;      // (and 1341: all off)
+constexpr uint32_t WM_DIR_ALL_OFF = 1341;
+constexpr uint32_t WM_DIR_ONLY_THIS = 1342;       // lParam: line (-1: the selected one)
+constexpr uint32_t WM_DIR_CHOOSE_DIR = 1343;      // lParam: line
+constexpr uint32_t WM_DIR_CHOOSE_PROFILE = 1344;  // lParam: line
 
 class CPageMain : public CKPage {
  public:
   static constexpr int kDialogId = 140;
+  static constexpr int kAddDirId = 1037;
+  static constexpr int kAllOnId = 1040;
+  static constexpr int kAllOffId = 1039;
+  static constexpr int kRangeAllId = 1020;
+  static constexpr int kRangeId = 1021;
+  static constexpr int kLatestId = 1022;
+  static constexpr int kDateFieldsId = 2601;
+  // Date fields in their table.
+  enum DateField { kYear, kMonth, kDay, kHour, kDays, kDateFieldCount };
+
   explicit CPageMain(QWidget* parent = nullptr);
+
+  CKList* dirList() const { return dirList_; }
+  CKDEditGroup* dateFields() const { return dateFields_; }
+
+  // "add": asks for a folder and appends it in use.
+  void addDirectory();
+  // Sets use of every directory line.
+  void setAllUse(uint32_t use);
+  // The date filter mode: 0 all, 1 range, 2 latest.
+  void setDateMode(int mode);
+
+  void refresh() override;
+  bool onMessage(const Message& message) override;
+
+ private:
+  void buildDirectoryList();
+  void buildDateControls();
+  void afterDateSpin(int index, int direction);
+  int lineOfMessage(const Message& message) const;
+
+  CKList* dirList_ = nullptr;
+  CKDEditGroup* dateFields_ = nullptr;
+  QButtonGroup* modes_ = nullptr;
+  std::array<CKDEditDef, kDateFieldCount> dateDefs_{};
 };
 
 }  // namespace kv2

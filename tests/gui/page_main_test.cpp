@@ -1,0 +1,183 @@
+// The Main page's directory list commands and its date window controls.
+#include "ui/page_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/table_schemas.h"
+#include "tests/gui/qt_app.h"
+#include "tests/support/recording_ui.h"
+#include "ui/ck_list.h"
+#include "ui/clip_date_range.h"
+#include "ui/control_id.h"
+#include "ui/kd_edit.h"
+
+namespace kv2 {
+namespace {
+
+class PageMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppState& state = appState();
+    state.programDir = home.path();
+    state.clipDirs = CreateTable(clipDirectorySchema);
+    for (const char* dir : {"/clips/a", "/clips/b", "/clips/c"}) {
+      const int line = state.clipDirs->AppendLine();
+      state.clipDirs->SetUnsigned(line, DirCol::use, 1);
+      state.clipDirs->SetText(line, DirCol::dir, dir);
+    }
+    page = new CPageMain;
+    page->resize(700, 500);
+  }
+  void TearDown() override {
+    delete page;
+    FreeTable(appState().clipDirs);
+    appState().clipDirs = nullptr;
+    appState().programDir.clear();
+  }
+  // Posts a message to the page and lets it arrive.
+  void send(uint32_t number, uintptr_t wParam, intptr_t lParam) {
+    page->postMessage(number, wParam, lParam);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page->lastMessage().number == number; }));
+  }
+  std::string uses() {
+    std::string out;
+    CKTABLE* dirs = appState().clipDirs;
+    for (int line = 0; line < dirs->lineCount(); ++line)
+      out += !dirs->IsLinePresent(line) ? '-' : dirs->GetUnsigned(line, DirCol::use) ? '1' : '0';
+    return out;
+  }
+
+  test::TempDir home;
+  test::ScopedRecordingUi recording;
+  CPageMain* page = nullptr;
+};
+
+TEST_F(PageMainTest, DirectoryUseCommands) {
+  CKList* list = page->dirList();
+  ASSERT_EQ(list->rowCount(), 3);
+  EXPECT_EQ(list->CellText(0, 1), "/clips/a");
+  // A double click on the use cell toggles it.
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     list->visualRect(list->model()->index(1, 0)).center());
+  ASSERT_TRUE(test::processEventsUntil([&] { return uses() == "101"; }));
+  EXPECT_EQ(list->CellText(1, 0), "");
+  findControl<QPushButton>(page, CPageMain::kAllOffId)->click();
+  EXPECT_EQ(uses(), "000");
+  findControl<QPushButton>(page, CPageMain::kAllOnId)->click();
+  EXPECT_EQ(uses(), "111");
+  send(WM_DIR_ONLY_THIS, 0, 2);
+  EXPECT_EQ(uses(), "001");
+  send(WM_DIR_DELETE, 0, 0);
+  EXPECT_EQ(uses(), "-01");
+  EXPECT_EQ(list->rowCount(), 2);
+  send(WM_DIR_TOGGLE_USE, 0, 0);  // a deleted line is left alone
+  EXPECT_EQ(uses(), "-01");
+}
+
+TEST_F(PageMainTest, ChoosersSetDirectoryAndProfile) {
+  recording.ui.queueChoice("/data/clips2");
+  send(WM_DIR_CHOOSE_DIR, 0, 1);
+  EXPECT_STREQ(appState().clipDirs->GetTextOrEmpty(1, DirCol::dir), "/data/clips2");
+  recording.ui.queueChoice(home.path() + "/PROF/watec 12mm.XML");
+  send(WM_DIR_CHOOSE_PROFILE, 0, 1);
+  EXPECT_STREQ(appState().clipDirs->GetTextOrEmpty(1, DirCol::profile), "watec 12mm.XML");
+  // Cancelling keeps what was there.
+  send(WM_DIR_CHOOSE_DIR, 0, 1);
+  EXPECT_STREQ(appState().clipDirs->GetTextOrEmpty(1, DirCol::dir), "/data/clips2");
+  EXPECT_EQ(page->dirList()->CellText(1, 2), "watec 12mm.XML");
+}
+
+TEST_F(PageMainTest, AddAppendsADirectoryInUse) {
+  recording.ui.queueChoice("/media/meteor/2024");
+  findControl<QPushButton>(page, CPageMain::kAddDirId)->click();
+  CKTABLE* dirs = appState().clipDirs;
+  ASSERT_EQ(dirs->lineCount(), 4);
+  EXPECT_EQ(dirs->GetUnsigned(3, DirCol::use), 1u);
+  EXPECT_STREQ(dirs->GetTextOrEmpty(3, DirCol::dir), "/media/meteor/2024");
+  EXPECT_TRUE(std::filesystem::is_directory(home.file("PROF")));
+  EXPECT_EQ(page->dirList()->rowCount(), 4);
+  // Cancelling the chooser adds nothing.
+  findControl<QPushButton>(page, CPageMain::kAddDirId)->click();
+  EXPECT_EQ(dirs->lineCount(), 4);
+}
+
+TEST_F(PageMainTest, DateSpinsKeepARealDate) {
+  Settings& settings = appState().settings;
+  CKDEditGroup* fields = page->dateFields();
+  struct Case {
+    const char* name;
+    int y, m, d, field, direction;
+    int ey, em, ed;
+  } cases[] = {
+      {"day past the month's end starts the next month", 2023, 4, 30, CPageMain::kDay, 1, 2023, 5,
+       1},
+      {"day 31 wraps and carries into month and year", 2023, 12, 31, CPageMain::kDay, 1, 2024, 1,
+       1},
+      {"day 1 down wraps to the previous month's last day", 2023, 3, 1, CPageMain::kDay, -1, 2023,
+       2, 28},
+      {"month up onto a shorter month takes its last day", 2024, 1, 31, CPageMain::kMonth, 1, 2024,
+       2, 29},
+      {"month 12 up carries into the year", 2023, 12, 15, CPageMain::kMonth, 1, 2024, 1, 15},
+      {"year off a leap day takes the month's last day", 2024, 2, 29, CPageMain::kYear, 1, 2025, 2,
+       28},
+  };
+  for (const Case& c : cases) {
+    settings.Y = c.y;
+    settings.M = c.m;
+    settings.D = c.d;
+    fields->showAll();
+    fields->field(c.field)->spin(c.direction);
+    EXPECT_EQ(settings.Y, c.ey) << c.name;
+    EXPECT_EQ(settings.M, c.em) << c.name;
+    EXPECT_EQ(settings.D, c.ed) << c.name;
+    EXPECT_EQ(fields->field(CPageMain::kDay)->edit()->text().toInt(), c.ed) << c.name;
+  }
+}
+
+TEST(ClipDateRange, LatestStartsHoursAheadAndDaysBack) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedTz = saved ? saved : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    std::time_t now;
+    int hours, days, y, m, d;
+  } cases[] = {
+      {1709272800, 12, 1, 2024, 2, 29},  // 2024-03-01 06:00: from yesterday's noon
+      {1709301600, 12, 1, 2024, 3, 1},   // 2024-03-01 14:00: from today's noon
+      {1709301600, 0, 7, 2024, 2, 23},
+  };
+  for (const Case& c : cases) {
+    int y = 0, m = 0, d = 0;
+    latestStartDate(c.now, c.hours, c.days, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d) << c.now;
+  }
+  if (saved)
+    setenv("TZ", savedTz.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(PageMainTest, LatestModeSetsTheStartDate) {
+  Settings& settings = appState().settings;
+  settings.Y = 1999;
+  findControl<QRadioButton>(page, CPageMain::kLatestId)->click();
+  EXPECT_EQ(settings.dirrange, 2);
+  EXPECT_GE(settings.Y, 2024);
+  findControl<QRadioButton>(page, CPageMain::kRangeAllId)->click();
+  EXPECT_EQ(settings.dirrange, 0);
+}
+
+}  // namespace
+}  // namespace kv2
