@@ -3,6 +3,7 @@
 #include "core/cell_table.h"
 #include "core/string_pool.h"
 #include "platform/ui_hooks.h"
+#include "video/replay_thread.h"
 
 namespace kv2 {
 
@@ -17,6 +18,9 @@ AppState& appState() { return *stateSlot(); }
 
 void resetAppState() {
   AppState& old = appState();
+  // The replay thread goes first: it may still be reading the state.
+  delete old.replayThread;
+  old.replayThread = nullptr;
   for (CKTABLE** table :
        {&old.eClasses, &old.clipDirs, &old.objects, &old.streams, &old.clips, &old.leapSeconds}) {
     if (*table) FreeTable(*table);

@@ -289,6 +289,15 @@ TEST_F(Startup, SubsystemLoadersArePluggedIn) {
                                       "stars Smap2000S.csv", "catalogue 1", "window"}));
 }
 
+TEST_F(Startup, ResetAfterAnInterruptedRunFreesEverything) {
+  ASSERT_EQ(startUpState(home->path(), nullptr), 1);
+  EXPECT_NE(appState().replayThread, nullptr);
+  resetAppState();  // no shut-down: the sanitizer build checks nothing is left behind
+  EXPECT_EQ(appState().clips, nullptr);
+  EXPECT_EQ(appState().replayThread, nullptr);
+  EXPECT_EQ(StartUp(home->path(), nullptr, [] {}), 1);
+}
+
 TEST_F(Startup, ShutDownTellsTheReplayThreadToQuitAndWaitsForIt) {
   std::atomic<int> quit{0};
   std::atomic<int> settingsWrittenBeforeEnd{0};
