@@ -104,10 +104,12 @@ void CStopDlg::showEvent(QShowEvent* event) {
 
 void CStopDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  // The window manager's minimise takes the main window down with it.
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && owner_ &&
-      !owner_->isMinimized())
+  // Minimising takes the main window down with it, restoring brings it back.
+  if (event->type() != QEvent::WindowStateChange || !owner_) return;
+  if (isMinimized() && !owner_->isMinimized())
     owner_->showMinimized();
+  else if (!isMinimized() && owner_->isMinimized())
+    owner_->showNormal();
 }
 
 void CStopDlg::minimizeOwner() {

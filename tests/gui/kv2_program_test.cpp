@@ -1,0 +1,58 @@
+// The desktop program end to end: it starts up on a program directory, shows
+// the asked page, writes the window as PNG and shuts down.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+int runKv2(const std::string& arguments) {
+  const std::string command = "QT_QPA_PLATFORM=offscreen '" + std::string(KV2_BUILD_DIR) +
+                              "/kv2' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Kv2ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(KV2_BUILD_DIR) / "kv2")) GTEST_SKIP() << "kv2 is not built";
+    fs::copy(fs::path(KV2_SOURCE_DIR) / "data", home.path(), fs::copy_options::recursive);
+  }
+  test::TempDir home;
+};
+
+TEST_F(Kv2ProgramTest, ScreenshotOfAPage) {
+  const std::string png = home.file("trail.png");
+  ASSERT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + png + "' --page 'Trail Map'"),
+            0);
+  QImage image(QString::fromStdString(png));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 768);
+  EXPECT_GE(image.height(), 580);
+  // The shut-down wrote the settings and the user tables.
+  EXPECT_TRUE(fs::exists(home.file("KV2_PARAM.KVS")));
+}
+
+TEST_F(Kv2ProgramTest, UnknownPageAndFailedStartUpAreErrors) {
+  EXPECT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + home.file("x.png") +
+                   "' --page 'no such page'"),
+            2);
+  EXPECT_FALSE(fs::exists(home.file("x.png")));
+  // Without its star catalogue the program cannot start.
+  fs::remove(home.file("Smap2000S.csv"));
+  EXPECT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + home.file("y.png") + "'"), 1);
+  EXPECT_FALSE(fs::exists(home.file("y.png")));
+}
+
+}  // namespace
+}  // namespace kv2
