@@ -85,4 +85,16 @@ int deleteMaskLayer(AppState& state) {
   return 1;
 }
 
+int quickDetectionArea(AppState& state, bool line, int x1, int y1, int x2, int y2, int brush) {
+  if (!validClip(state, state.currentClip)) return 0;
+  FrameImage* layer = &state.maskLayer;
+  fillAll(layer, kKindOptional);
+  if (line)
+    paintLine(layer, x1, y1, x2, y2, maskPaintValues(kKindDetectionArea, false), brush);
+  else
+    paintRect(layer, x1, y1, x2, y2, kKindDetectionArea, false);
+  state.maskChanged = 1;
+  return saveMaskLayer(state);
+}
+
 }  // namespace kv2

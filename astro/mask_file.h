@@ -25,4 +25,11 @@ int saveMaskLayer(AppState& state);
 // the still image. Returns 1 when a clip was current.
 int deleteMaskLayer(AppState& state);
 
+// The quick detection area ("qm") once armed: every pixel gets the optional
+// bit, then the rectangle (line false) or a detection-area line of the brush
+// diameter (line true) between the two pixels clears the area to detect in,
+// and the layer is saved with saveMaskLayer. Returns its result; 0 without a
+// clip (nothing changes).
+int quickDetectionArea(AppState& state, bool line, int x1, int y1, int x2, int y2, int brush);
+
 }  // namespace kv2

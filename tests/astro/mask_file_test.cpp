@@ -122,6 +122,23 @@ TEST_F(ClipFiles, SavedLayerIsReadBackAndDeletingFallsBackToTheCaptureMask) {
   EXPECT_TRUE(ui.ui.messages.empty());
 }
 
+TEST_F(ClipFiles, QuickDetectionAreaExcludesTheRestAndSaves) {
+  AppState& st = appState();
+  sizeLayer(&st.maskLayer, kW, kH);
+  ASSERT_EQ(quickDetectionArea(st, false, 10, 10, 19, 14, 1), 1);
+  EXPECT_EQ(layerByte(10, 10, kMaskFlagByte), 0);
+  EXPECT_EQ(layerByte(19, 14, kMaskFlagByte), 0);
+  EXPECT_EQ(layerByte(20, 14, kMaskFlagByte), kMaskOptional);
+  EXPECT_TRUE(std::filesystem::exists(path("N.BMP")));
+  EXPECT_EQ(media(), "AB Nx   ");
+
+  ASSERT_EQ(quickDetectionArea(st, true, 0, 30, 63, 30, 2), 1);  // a line along row 30
+  EXPECT_EQ(layerByte(40, 30, kMaskFlagByte), 0);
+  EXPECT_EQ(layerByte(40, 31, kMaskFlagByte), 0);  // the brush of diameter 2
+  EXPECT_EQ(layerByte(40, 32, kMaskFlagByte), kMaskOptional);
+  EXPECT_EQ(layerByte(15, 12, kMaskFlagByte), kMaskOptional);  // the earlier area is gone
+}
+
 TEST_F(ClipFiles, FailedSaveLeavesTheMediaMarksAlone) {
   AppState& st = appState();
   st.clips->SetText(clip, ClipCol::directory, dir.file("gone").c_str());
@@ -135,6 +152,7 @@ TEST_F(ClipFiles, FailedSaveLeavesTheMediaMarksAlone) {
   st.currentClip = -1;
   EXPECT_EQ(saveMaskLayer(st), 0);  // no clip: nothing happens
   EXPECT_EQ(deleteMaskLayer(st), 0);
+  EXPECT_EQ(quickDetectionArea(st, false, 0, 0, 5, 5, 1), 0);
   EXPECT_EQ(ui.ui.messages.size(), 1u);
 }
 
