@@ -54,6 +54,7 @@ struct AnalysisRun {
   double rate = 30.0;
   double headTime = 0.0;
   bool fieldOrderSuspect = false;
+  bool running = false;  // the run's frame consumer is installed
 
   AnalysisParams params;
   StepConstants k = stepConstants(true);

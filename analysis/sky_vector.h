@@ -4,10 +4,9 @@
 
 #include <cmath>
 
-namespace kv2 {
+#include "astro/angles.h"
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+namespace kv2 {
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;

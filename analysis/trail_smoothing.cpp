@@ -5,29 +5,13 @@
 
 #include "analysis/line_fit.h"
 #include "analysis/sky_vector.h"
+#include "astro/spherical.h"
 
 namespace kv2 {
-
-namespace {
-
-double circularDistance(double a, double b) {
-  const double d = std::fabs(wrap360(a) - wrap360(b));
-  return d > 180 ? 360 - d : d;
-}
-
-}  // namespace
 
 void smoothingWindow(int i, int n, int* lo, int* hi) {
   *lo = std::max(1, std::min(n - 3, i - 2));
   *hi = std::min(*lo + 4, n - 2);
-}
-
-double greatCircleRaAtDec(double raP, double dcP, double dec, double raNear) {
-  double c = -std::tan(dec * kDegToRad) * std::tan(dcP * kDegToRad);
-  c = std::fmax(-1.0, std::fmin(1.0, c));
-  const double h = std::acos(c) * kRadToDeg;
-  const double lower = wrap360(raP - h), upper = wrap360(raP + h);
-  return circularDistance(upper, raNear) < circularDistance(lower, raNear) ? upper : lower;
 }
 
 void smoothTrail(AnalysisRun& run, const Trail& t, const GreatCircleFit& fit, FILE* log) {
@@ -63,7 +47,9 @@ void smoothTrail(AnalysisRun& run, const Trail& t, const GreatCircleFit& fit, FI
       smoothingWindow(i, n, &lo, &hi);
       FieldObject& o = obj(i);
       o.decFit = fitLine(T, Y, lo, hi, T[i], nullptr);
-      o.raFit = greatCircleRaAtDec(fit.raP, fit.dcP, o.decFit, o.ra);
+      // The circle's right ascension at that declination, the crossing nearer
+      // to the object.
+      o.raFit = nearerHorizonCrossing(fit.raP, fit.dcP, o.decFit, o.ra);
     }
   }
 }

@@ -12,11 +12,6 @@ namespace kv2 {
 // Smoothing window of object i of a trail of n objects (n >= 7): points lo .. hi.
 void smoothingWindow(int i, int n, int* lo, int* hi);
 
-// Right ascension, in [0, 360), of the great circle with pole (raP, dcP) at
-// declination dec: of the two crossings the one nearer to raNear (the lower
-// one, raP - ..., on equal distance).
-double greatCircleRaAtDec(double raP, double dcP, double dec, double raNear);
-
 // Replaces raFit/decFit of the objects of trails of 7 or more objects by the
 // smoothed path; shorter trails keep their great-circle projection.
 void smoothTrail(AnalysisRun& run, const Trail& t, const GreatCircleFit& fit, FILE* log);

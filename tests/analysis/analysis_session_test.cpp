@@ -14,12 +14,17 @@
 #include "analysis_fixtures.h"
 #include "core/cell_table.h"
 #include "core/table_schemas.h"
+#include "synthetic_meteor.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
 namespace {
 
-constexpr int kW = 320, kH = 240;
+using test::kSynthH;
+using test::kSynthW;
+using test::Meteor;
+using test::renderFrame;
+constexpr int kW = kSynthW, kH = kSynthH;
 
 class AnalysisSession : public ::testing::Test {
  protected:
@@ -101,43 +106,6 @@ TEST(ProgressLine, Format) {
   run.fieldNo = 69;
   run.litCount = 345;
   EXPECT_EQ(progressLine(run), "try=2 dl=14 f=  12 / 154 (  69) count=     345");
-}
-
-// A meteor visible from t0 to t1 seconds, moving from p0 at v pixels a second.
-struct Meteor {
-  double t0, t1;
-  double x0, y0, vx, vy;
-  double x(double t) const { return x0 + vx * (t - t0); }
-  double y(double t) const { return y0 + vy * (t - t0); }
-};
-
-// Renders frame j (1-based) of a 25 frames-a-second clip: each field row
-// sees the meteor at its own time when interlaced.
-std::vector<uint8_t> renderFrame(int j, const Meteor* m, int inter, int bbf, std::mt19937& rng) {
-  std::normal_distribution<double> noise(40, 2);
-  std::vector<uint8_t> bgr(3 * kW * kH);
-  const int firstFieldParity = bbf ? 0 : 1;
-  for (int y = 0; y < kH; ++y) {
-    double t;
-    if (inter)
-      t = (2 * j - 2 + ((y & 1) == firstFieldParity ? 0 : 1)) / 50.0;
-    else
-      t = (j - 1) / 25.0;
-    const bool on = m && t >= m->t0 - 1e-9 && t <= m->t1 + 1e-9;
-    for (int x = 0; x < kW; ++x) {
-      double v = noise(rng);
-      if (on) {
-        const double dx = x - m->x(t), dy = y - m->y(t);
-        v += 150 * std::exp(-(dx * dx + dy * dy) / (2 * 1.2 * 1.2));
-      }
-      const uint8_t g = static_cast<uint8_t>(std::fmin(255, std::fmax(0, v)));
-      uint8_t* p = &bgr[3 * (y * kW + x)];
-      p[0] = g / 2;
-      p[1] = g;
-      p[2] = g / 3;
-    }
-  }
-  return bgr;
 }
 
 struct ClipCase {

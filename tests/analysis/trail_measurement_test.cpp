@@ -8,6 +8,7 @@
 #include "analysis/angular_velocity.h"
 #include "analysis/great_circle_fit.h"
 #include "analysis/line_fit.h"
+#include "analysis/profile_sky_mapping.h"
 #include "analysis/trail_positions.h"
 #include "analysis/trail_smoothing.h"
 #include "analysis_fixtures.h"
@@ -161,17 +162,6 @@ TEST(Smoothing, WindowsOfASevenObjectTrail) {
     EXPECT_EQ(lo, want[i][0]) << i;
     EXPECT_EQ(hi, want[i][1]) << i;
   }
-}
-
-TEST(Smoothing, GreatCircleRaAtDecTakesTheNearerCrossing) {
-  // Pole at dec 60: the circle reaches dec 30 at raP +- 90.
-  EXPECT_NEAR(greatCircleRaAtDec(0, 60, 0, 80), 90, 1e-9);
-  EXPECT_NEAR(greatCircleRaAtDec(0, 60, 0, 250), 270, 1e-9);
-  EXPECT_NEAR(greatCircleRaAtDec(0, 60, 0, 180), 270, 1e-9);  // equal: raP - ...
-  const double h = std::acos(-std::tan(10 * kDegToRad) * std::tan(60 * kDegToRad)) * kRadToDeg;
-  EXPECT_NEAR(greatCircleRaAtDec(350, 60, 10, 100), std::fmod(350 + h, 360), 1e-9);
-  // Out of reach: the argument is clipped.
-  EXPECT_NEAR(greatCircleRaAtDec(0, 60, 45, 10), 180, 1e-9);
 }
 
 TEST(Smoothing, TrailAcrossRaZeroStaysContinuous) {
@@ -380,6 +370,32 @@ TEST(TrailRow, LogLinesFollowTheTrail) {
   EXPECT_NE(text.find("  *fno=  33-  34 time="), std::string::npos);
   EXPECT_NE(text.find("   Angular Velocity (Minmum square Method)\n"), std::string::npos);
   EXPECT_NE(text.find("   ==== Angular velocity measured at fno=33 : ra="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+TEST(ProfileSky, PixelRoundTripThroughTheSky) {
+  CameraProfile profile;
+  profile.p_az = 200;
+  profile.p_ev = 50;
+  profile.p_rot = 3;
+  ProfileSkyMapping sky(profile, 640, 480, 60000.25, 123.4);
+  for (const auto& p :
+       {std::pair{321.3, 241.7}, std::pair{100.5, 60.25}, std::pair{600.0, 400.0}}) {
+    double az, ev, ra, dec, az2, ev2, x, y;
+    sky.pixelToHorizontal(p.first, p.second, &az, &ev);
+    sky.horizontalToEquatorial(az, ev, &ra, &dec);
+    sky.equatorialToHorizontal(ra, dec, &az2, &ev2);
+    ASSERT_TRUE(sky.projectToPixel(az2, ev2, &x, &y)) << p.first;
+    EXPECT_NEAR(x, p.first, 0.01);
+    EXPECT_NEAR(y, p.second, 0.01);
+  }
+  double x, y;
+  EXPECT_FALSE(sky.projectToPixel(20, -30, &x, &y));  // behind the camera
 }
 
 }  // namespace
