@@ -3,7 +3,7 @@
 // ("ffmpeg -benchmark -i CLIP -f null -") on the same clips.
 //
 //   bench_replay [--benchmark_filter=...]
-// Clips: 640 x 480, 150 frames at 25 frames a second, made with ffmpeg in a
+// Clips: 640 x 480, 50 frames at 25 frames a second, made with ffmpeg in a
 // temporary directory at start.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kFrames = 150;
+constexpr int kFrames = 50;
 
 struct Codec {
   const char* name;

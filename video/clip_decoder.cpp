@@ -308,6 +308,53 @@ bool ClipDecoder::convert(int dstFormat, uint8_t* const dst[4], const int dstStr
 
 bool ClipDecoder::copyBgrBottomUp(uint8_t* out) {
   const int rowBytes = info_.width * 3;
+  if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height)
+    return false;
+  // The layouts lossless capture codecs decode to are rearranged here
+  // directly: the general converter takes several times as long for them.
+  const int w = info_.width;
+  const int h = info_.height;
+  switch (frame_->format) {
+    case AV_PIX_FMT_BGR24:
+      for (int y = 0; y < h; ++y)
+        std::memcpy(out + static_cast<size_t>(h - 1 - y) * rowBytes,
+                    frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0], rowBytes);
+      return true;
+    case AV_PIX_FMT_BGR0:
+    case AV_PIX_FMT_BGRA:
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* in = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
+        uint8_t* row = out + static_cast<size_t>(h - 1 - y) * rowBytes;
+        for (int x = 0; x < w; ++x) {
+          row[3 * x] = in[4 * x];
+          row[3 * x + 1] = in[4 * x + 1];
+          row[3 * x + 2] = in[4 * x + 2];
+        }
+      }
+      return true;
+    case AV_PIX_FMT_GBRP:
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* g = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
+        const uint8_t* b = frame_->data[1] + static_cast<ptrdiff_t>(y) * frame_->linesize[1];
+        const uint8_t* r = frame_->data[2] + static_cast<ptrdiff_t>(y) * frame_->linesize[2];
+        uint8_t* row = out + static_cast<size_t>(h - 1 - y) * rowBytes;
+        for (int x = 0; x < w; ++x) {
+          row[3 * x] = b[x];
+          row[3 * x + 1] = g[x];
+          row[3 * x + 2] = r[x];
+        }
+      }
+      return true;
+    case AV_PIX_FMT_GRAY8:
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* in = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
+        uint8_t* row = out + static_cast<size_t>(h - 1 - y) * rowBytes;
+        for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = in[x];
+      }
+      return true;
+    default:
+      break;
+  }
   uint8_t* dst[4] = {out + static_cast<size_t>(info_.height - 1) * rowBytes, nullptr, nullptr,
                      nullptr};
   const int stride[4] = {-rowBytes, 0, 0, 0};

@@ -65,7 +65,9 @@ TEST(DecodeLargeFrames, FullHdClipsDecodeExactly) {
   }
 }
 
-TEST(DecodeLargeFrames, LosslessFramesArriveByteForByte) {
+// Lossless codecs decode to packed 24 or 32-bit or planar RGB; each comes
+// out of the pipeline exactly as it went in.
+TEST(DecodeLossless, FramesArriveByteForByte) {
   ScopedRecordingUi ui;
   TempDir dir;
   ClipFrames frames;
@@ -73,26 +75,30 @@ TEST(DecodeLargeFrames, LosslessFramesArriveByteForByte) {
   frames.height = 100;
   frames.count = 4;
   frames.comb = true;
-  const std::string clip = makeClip(dir.path(), findCodec("raw_bgr24"), frames);
-  ReplayHarness harness;
-  harness.load(clip, 'a');
-  int checked = 0;
-  harness.replay.consumerLastFrame = 1 << 30;
-  FrameConsumer consumer;
-  consumer.onFrame = [&] {
-    const auto& block = harness.replay.controlBlock;
-    const auto picture = patternFrame(frames, checked);
-    const size_t row = static_cast<size_t>(frames.width) * 3;
-    for (int y = 0; y < frames.height; ++y)
-      ASSERT_EQ(0, std::memcmp(block.snapshot + (frames.height - 1 - y) * row, &picture[y * row], row))
-          << "frame " << checked << " picture row " << y;
-    ++checked;
+  for (const char* name : {"raw_bgr24", "ffvhuff", "ffv1", "utvideo"}) {
+    const std::string clip = makeClip(dir.path(), findCodec(name), frames);
+    ASSERT_FALSE(clip.empty());
+    ReplayHarness harness;
+    harness.load(clip, 'a');
+    int checked = 0;
+    harness.replay.consumerLastFrame = 1 << 30;
+    FrameConsumer consumer;
+    consumer.onFrame = [&] {
+      const auto& block = harness.replay.controlBlock;
+      const auto picture = patternFrame(frames, checked);
+      const size_t row = static_cast<size_t>(frames.width) * 3;
+      for (int y = 0; y < frames.height; ++y)
+        ASSERT_EQ(0, std::memcmp(block.snapshot + (frames.height - 1 - y) * row,
+                                 &picture[y * row], row))
+            << name << " frame " << checked << " picture row " << y;
+      ++checked;
+      harness.replay.post(ReplayCommand::NextFrame);
+    };
+    harness.replay.setFrameConsumer(consumer);
     harness.replay.post(ReplayCommand::NextFrame);
-  };
-  harness.replay.setFrameConsumer(consumer);
-  harness.replay.post(ReplayCommand::NextFrame);
-  harness.waitFor([&] { return harness.framesEndedMessages > 0; });
-  EXPECT_EQ(checked, frames.count);
+    harness.waitFor([&] { return harness.framesEndedMessages > 0; });
+    EXPECT_EQ(checked, frames.count) << name;
+  }
 }
 
 TEST(DecodeSharedClip, AllSkyFlvClipDeliversEveryFrame) {
