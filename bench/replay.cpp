@@ -114,7 +114,8 @@ void BM_FrameStepping(benchmark::State& state, const Codec* codec) {
   replay.removeMessageHandlers();
   kv2::clearMessageHandler(kv2::WM_FRAMES_ENDED);
   benchmark::DoNotOptimize(checksum);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 // The decoder and the conversion to bottom-up blue-green-red alone, without
@@ -132,7 +133,8 @@ void BM_DecodeAndConvert(benchmark::State& state, const Codec* codec) {
     }
   }
   benchmark::DoNotOptimize(picture.data());
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 // ffmpeg decoding the clip to nothing; the time is ffmpeg's own "rtime".
@@ -140,8 +142,8 @@ void BM_FfmpegNull(benchmark::State& state, const Codec* codec) {
   const std::string clip = clipFor(*codec);
   int64_t frames = 0;
   for (auto _ : state) {
-    const std::string command = "ffmpeg -nostdin -hide_banner -benchmark -i '" + clip +
-                                "' -an -f null - 2>&1";
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -benchmark -i '" + clip + "' -an -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     double rtime = -1;
     char line[1024];
@@ -157,7 +159,8 @@ void BM_FfmpegNull(benchmark::State& state, const Codec* codec) {
     state.SetIterationTime(rtime);
     frames += kFrames;
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 // The filter alone on one 640 x 480 frame: field rebuild and snapshot copy.

@@ -165,7 +165,8 @@ KV2F_EXPORT int32_t kv2fReceive(Kv2fFilter* filter, uint8_t* data, int64_t bytes
     *deliver = 1;
   } else {
     const int32_t counter = ++block->frameCounter;
-    *deliver = counter >= block->firstFrame && (block->lastFrame < 0 || counter <= block->lastFrame);
+    *deliver =
+        counter >= block->firstFrame && (block->lastFrame < 0 || counter <= block->lastFrame);
   }
   if (block->notify) block->notify(block->notifyContext, kv2::WM_FRAME_READY, 0, 0);
   return KV2F_OK;

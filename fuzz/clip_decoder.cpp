@@ -2,6 +2,8 @@
 // uses: open, index, decode forward, seek back and forth, convert. FFmpeg
 // parses the container; what is fuzzed here is the index, the frame
 // numbering and the conversion into fixed-size buffers around it.
+#include "video/clip_decoder.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_ui.h"
-#include "video/clip_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();

@@ -87,7 +87,8 @@ bool AviRangeWriter::open(const std::string& path, const ClipDecoder& source) {
         bool supported = false;
         for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
           supported = supported || *f == format;
-        if (!supported) format = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, format, 0, nullptr);
+        if (!supported)
+          format = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, format, 0, nullptr);
       }
       context->pix_fmt = format;
       if (in->codecpar->bit_rate > 0) {
@@ -164,10 +165,9 @@ bool AviRangeWriter::write(const ClipDecoder& source) {
   const AVFrame* frame = source.frame();
   if (!frame || frame->width != encoder_->width || frame->height != encoder_->height) return false;
   if (av_frame_make_writable(converted_) < 0) return false;
-  sws_ = sws_getCachedContext(sws_, frame->width, frame->height,
-                              static_cast<AVPixelFormat>(frame->format), encoder_->width,
-                              encoder_->height, encoder_->pix_fmt, SWS_BILINEAR, nullptr, nullptr,
-                              nullptr);
+  sws_ = sws_getCachedContext(
+      sws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), encoder_->width,
+      encoder_->height, encoder_->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, converted_->data,
             converted_->linesize);

@@ -296,20 +296,17 @@ bool ClipDecoder::seekFrame(int64_t n) {
 const AVPacket* ClipDecoder::packetOfCurrentFrame() const { return currentPacket_; }
 
 bool ClipDecoder::convert(int dstFormat, uint8_t* const dst[4], const int dstStride[4]) {
-  if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height)
-    return false;
-  sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height,
-                              static_cast<AVPixelFormat>(frame_->format), info_.width,
-                              info_.height, static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR,
-                              nullptr, nullptr, nullptr);
+  if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height) return false;
+  sws_ = sws_getCachedContext(
+      sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format), info_.width,
+      info_.height, static_cast<AVPixelFormat>(dstFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   return sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride) > 0;
 }
 
 bool ClipDecoder::copyBgrBottomUp(uint8_t* out) {
   const int rowBytes = info_.width * 3;
-  if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height)
-    return false;
+  if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height) return false;
   // The layouts lossless capture codecs decode to are rearranged here
   // directly: the general converter takes several times as long for them.
   const int w = info_.width;

@@ -14,7 +14,7 @@
 extern "C" {
 #endif
 
-#define KV2F_FOURCC(a, b, c, d) \
+#define KV2F_FOURCC(a, b, c, d)                                                              \
   ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
    ((uint32_t)(uint8_t)(d) << 24))
 

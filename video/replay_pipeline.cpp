@@ -179,8 +179,7 @@ void ReplayPipeline::run() {
   std::lock_guard<std::mutex> guard(lock_);
   if (state_ == State::Running) return;
   nextFrame_ = delivered_ ? frameNo_ + 1 : frameAt(position_);
-  clockBase_ = std::chrono::steady_clock::now() -
-               std::chrono::microseconds(position_.load() / 10);
+  clockBase_ = std::chrono::steady_clock::now() - std::chrono::microseconds(position_.load() / 10);
   endOfStream_ = false;
   state_ = State::Running;
 }
@@ -210,8 +209,8 @@ void ReplayPipeline::seek(int64_t position) {
     case State::Running:
       nextFrame_ = frame;
       position_ = frame * frameTime_;
-      clockBase_ = std::chrono::steady_clock::now() -
-                   std::chrono::microseconds(position_.load() / 10);
+      clockBase_ =
+          std::chrono::steady_clock::now() - std::chrono::microseconds(position_.load() / 10);
       endOfStream_ = false;
       break;
     case State::Stopped:

@@ -166,11 +166,11 @@ bool CReplayThread::buildGraph() {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   const bool stepping = frameStepping_;
-  const ReplayPipeline::Mode mode = stepping                   ? ReplayPipeline::Mode::FrameStepping
-                                    : controlBlock.rangeMode   ? ReplayPipeline::Mode::Range
-                                                               : ReplayPipeline::Mode::View;
-  auto graph = std::make_shared<ReplayPipeline>(
-      mode, controlBlock, [] { mainThreadQueue().post(WM_GRAPH_EVENT); });
+  const ReplayPipeline::Mode mode = stepping                 ? ReplayPipeline::Mode::FrameStepping
+                                    : controlBlock.rangeMode ? ReplayPipeline::Mode::Range
+                                                             : ReplayPipeline::Mode::View;
+  auto graph = std::make_shared<ReplayPipeline>(mode, controlBlock,
+                                                [] { mainThreadQueue().post(WM_GRAPH_EVENT); });
   const bool wmv = controlBlock.videoKind == 'w';
 
   // Source and decoder.
@@ -188,7 +188,8 @@ bool CReplayThread::buildGraph() {
   }
   if (opened != ClipDecoder::OpenResult::Opened) {
     // No video stream, or none that decodes.
-    ShowMessage(wmv ? "KE058: Failed to connect WMV Dcoder " : "KE059: Failed to connect AVI file source");
+    ShowMessage(wmv ? "KE058: Failed to connect WMV Dcoder "
+                    : "KE059: Failed to connect AVI file source");
     closeGraph();
     return false;
   }
@@ -196,7 +197,9 @@ bool CReplayThread::buildGraph() {
   // The filter.
   const ReplayFilterApi& api = replayFilterApi();
   if (!api.create) {
-    ShowMessage("KM019: Cannot Find KV2F \n Please run as administrator (the first time only) and try again");
+    ShowMessage(
+        "KM019: Cannot Find KV2F \n Please run as administrator (the first time only) and try "
+        "again");
     closeGraph();
     return false;
   }
@@ -232,7 +235,8 @@ bool CReplayThread::buildGraph() {
   } else {
     controlBlock.notify = &CReplayThread::notifyMainThread;
     controlBlock.notifyContext = this;
-    snapshot_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(controlBlock.snapshotBytes) + 1]);
+    snapshot_.reset(new (std::nothrow)
+                        uint8_t[static_cast<size_t>(controlBlock.snapshotBytes) + 1]);
     if (!snapshot_) {
       ShowMessage("Insufficient memory available for Replay SnapShot");
       closeGraph();

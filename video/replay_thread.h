@@ -84,9 +84,9 @@ class CReplayThread {
   std::string clipVideoPath;
   std::string cacheCopyPath;
   std::string clipDirectory;
-  std::string cacheDirectory;           // AP.u_cachedir; empty: no cache
-  std::atomic<int> fieldOrderBbf{0};    // AP.p_bbf
-  std::atomic<int> currentClip{-1};     // selected clip line, -1 none
+  std::string cacheDirectory;         // AP.u_cachedir; empty: no cache
+  std::atomic<int> fieldOrderBbf{0};  // AP.p_bbf
+  std::atomic<int> currentClip{-1};   // selected clip line, -1 none
   // The consumer's frame window.
   std::atomic<int> consumerFrame{0};
   std::atomic<int> consumerLastFrame{0};

@@ -22,7 +22,7 @@ enum class ReplayCommand : int32_t {
 };
 
 enum class ReplayState : int32_t {
-  Closed = 0,    // no graph
+  Closed = 0,  // no graph
   Stopped = 2,
   Running = 3,
   Paused = 4,

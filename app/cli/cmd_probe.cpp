@@ -47,16 +47,16 @@ int runProbe(const Args& args) {
   return 0;
 }
 
-const CommandRegistration kRegistration{Command{
-    "probe",
-    "show container, codec, size, frame rate, frame count and duration of a clip",
-    "usage: kv2cli probe CLIP\n\n"
-    "Opens CLIP as the replay pipeline does and prints its container, codec,\n"
-    "size, frame rate, frame count (every frame, counted from the file's index\n"
-    "or by reading it through) and duration (frames / frame rate).\n\n"
-    "example: kv2cli probe M20240812_013015_CAM1.avi",
-    {},
-    runProbe}};
+const CommandRegistration kRegistration{
+    Command{"probe",
+            "show container, codec, size, frame rate, frame count and duration of a clip",
+            "usage: kv2cli probe CLIP\n\n"
+            "Opens CLIP as the replay pipeline does and prints its container, codec,\n"
+            "size, frame rate, frame count (every frame, counted from the file's index\n"
+            "or by reading it through) and duration (frames / frame rate).\n\n"
+            "example: kv2cli probe M20240812_013015_CAM1.avi",
+            {},
+            runProbe}};
 
 }  // namespace
 

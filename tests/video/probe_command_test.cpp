@@ -28,9 +28,9 @@ TEST(ProbeCommand, PrintsContainerCodecSizeRateFramesAndDuration) {
   int status = 0;
   const std::string output = runCli("probe '" + clip + "'", status);
   EXPECT_EQ(status, 0);
-  for (const char* line : {"container: avi (AVI (Audio Video Interleaved))\n",
-                           "codec: mpeg4 (XVID)\n", "size: 640 x 480\n",
-                           "frame rate: 29.970 fps\n", "frames: 15\n", "duration: 0.501 s\n"})
+  for (const char* line :
+       {"container: avi (AVI (Audio Video Interleaved))\n", "codec: mpeg4 (XVID)\n",
+        "size: 640 x 480\n", "frame rate: 29.970 fps\n", "frames: 15\n", "duration: 0.501 s\n"})
     EXPECT_NE(output.find(line), std::string::npos) << line << "in\n" << output;
 }
 

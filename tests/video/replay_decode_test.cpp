@@ -88,8 +88,8 @@ TEST(DecodeLossless, FramesArriveByteForByte) {
       const auto picture = patternFrame(frames, checked);
       const size_t row = static_cast<size_t>(frames.width) * 3;
       for (int y = 0; y < frames.height; ++y)
-        ASSERT_EQ(0, std::memcmp(block.snapshot + (frames.height - 1 - y) * row,
-                                 &picture[y * row], row))
+        ASSERT_EQ(
+            0, std::memcmp(block.snapshot + (frames.height - 1 - y) * row, &picture[y * row], row))
             << name << " frame " << checked << " picture row " << y;
       ++checked;
       harness.replay.post(ReplayCommand::NextFrame);
@@ -121,7 +121,8 @@ TEST(DecodeSharedClip, AllSkyFlvClipDeliversEveryFrame) {
   harness.replay.post(ReplayCommand::NextFrame);
   harness.waitFor([&] { return harness.framesEndedMessages > 0; });
   ASSERT_EQ(static_cast<int64_t>(positions.size()), count);
-  for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(positions[i], static_cast<int64_t>(i) * 400000);
+  for (size_t i = 0; i < positions.size(); ++i)
+    EXPECT_EQ(positions[i], static_cast<int64_t>(i) * 400000);
   EXPECT_EQ(harness.replay.controlBlock.width, 320);
   EXPECT_EQ(harness.replay.controlBlock.height, 240);
 }

@@ -17,7 +17,9 @@ SeenFrame readSnapshot(const ReplayControlBlock& block) {
   const int w = block.width;
   const int b = block.height - 1 - block.height / 8;
   const int even = b - b % 2;
-  auto greenAt = [&](int row) { return block.snapshot[(static_cast<size_t>(row) * w + w / 2) * 3 + 1]; };
+  auto greenAt = [&](int row) {
+    return block.snapshot[(static_cast<size_t>(row) * w + w / 2) * 3 + 1];
+  };
   const bool evenGreen = greenAt(even) > 120;
   const bool oddGreen = greenAt(even + 1) > 120;
   if (evenGreen == oddGreen) seen.field = evenGreen ? 1 : 0;

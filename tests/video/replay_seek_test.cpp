@@ -11,8 +11,8 @@ namespace {
 
 struct SeekCase {
   std::string codec;
-  std::string rate;       // ffmpeg frame rate
-  int64_t timePerFrame;   // 100-ns units the pipeline publishes
+  std::string rate;      // ffmpeg frame rate
+  int64_t timePerFrame;  // 100-ns units the pipeline publishes
 };
 
 void PrintTo(const SeekCase& c, std::ostream* out) { *out << c.codec << " at " << c.rate; }
@@ -29,7 +29,8 @@ class SeekExactly : public ::testing::TestWithParam<SeekCase> {
   }
   // The middle of frame n, in milliseconds.
   intptr_t msOf(int n) const {
-    return static_cast<intptr_t>((n * GetParam().timePerFrame + GetParam().timePerFrame / 2) / 10000);
+    return static_cast<intptr_t>((n * GetParam().timePerFrame + GetParam().timePerFrame / 2) /
+                                 10000);
   }
   int lastNumber() const { return harness.frames.empty() ? -1 : harness.frames.back().number; }
 
@@ -126,8 +127,8 @@ TEST_F(FieldStepping, ForwardAndBackThroughTheFieldsOfEachFrame) {
 
 TEST_F(FieldStepping, SeekPicksTheFieldOfTheHalfFrame) {
   // 25 frames a second: a half frame is 20 ms.
-  const std::pair<intptr_t, Shown> cases[] = {
-      {60, {1, 1}}, {40, {1, 0}}, {0, {0, 0}}, {20, {0, 1}}, {99, {2, 0}}, {110, {2, 1}}};
+  const std::pair<intptr_t, Shown> cases[] = {{60, {1, 1}}, {40, {1, 0}}, {0, {0, 0}},
+                                              {20, {0, 1}}, {99, {2, 0}}, {110, {2, 1}}};
   for (const auto& [ms, expected] : cases) {
     harness.command(ReplayCommand::SeekTo, ms);
     EXPECT_EQ(last(), expected) << ms << " ms";

@@ -36,8 +36,10 @@ TEST_P(BuildFails, ReportsClosesAndStillEndsTheConsumer) {
   std::string clip = dir.file("missing.avi");
   if (c.file == "audio") {
     clip = dir.file("audio.avi");
-    ASSERT_EQ(0, std::system(("ffmpeg -nostdin -v error -y -f lavfi -i sine=d=0.2 -c:a pcm_s16le '" +
-                              clip + "'").c_str()));
+    ASSERT_EQ(
+        0, std::system(
+               ("ffmpeg -nostdin -v error -y -f lavfi -i sine=d=0.2 -c:a pcm_s16le '" + clip + "'")
+                   .c_str()));
   } else if (c.file == "text") {
     clip = dir.file("text.avi");
     writeFile(clip, "RIFF but not a clip");

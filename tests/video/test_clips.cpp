@@ -11,7 +11,7 @@ namespace kv2::test {
 namespace {
 constexpr uint8_t kBright = 220;
 constexpr uint8_t kDark = 30;
-const uint8_t kRed[3] = {40, 40, 200};    // blue, green, red
+const uint8_t kRed[3] = {40, 40, 200};  // blue, green, red
 const uint8_t kGreen[3] = {40, 200, 40};
 const uint8_t kBlue[3] = {200, 40, 40};
 
@@ -28,10 +28,16 @@ const std::vector<ClipSpec>& captureCodecs() {
       {"mjpeg", {"-c:v", "mjpeg", "-q:v", "2"}, "avi", true, false},
       {"ffv1", {"-c:v", "ffv1"}, "avi", true, true},
       {"utvideo", {"-c:v", "utvideo"}, "avi", true, true},
-      {"mpeg4_xvid", {"-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "2", "-g", "5"}, "avi", true,
+      {"mpeg4_xvid",
+       {"-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "2", "-g", "5"},
+       "avi",
+       true,
        false},
       {"msmpeg4v3", {"-c:v", "msmpeg4", "-q:v", "2", "-g", "5"}, "avi", true, false},
-      {"h264", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "16", "-g", "5"}, "avi", true,
+      {"h264",
+       {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "16", "-g", "5"},
+       "avi",
+       true,
        false},
       {"wmv1", {"-c:v", "wmv1", "-q:v", "2", "-g", "5"}, "wmv", true, false},
       {"wmv2", {"-c:v", "wmv2", "-q:v", "2", "-g", "5"}, "wmv", true, false},

@@ -14,11 +14,11 @@
 namespace kv2::test {
 
 struct ClipSpec {
-  std::string name;                  // test name
+  std::string name;                    // test name
   std::vector<std::string> codecArgs;  // ffmpeg output options
-  std::string extension;             // "avi", "wmv"
-  bool colour = true;                // false: the codec keeps grey only
-  bool lossless = false;             // pixel values come back exactly
+  std::string extension;               // "avi", "wmv"
+  bool colour = true;                  // false: the codec keeps grey only
+  bool lossless = false;               // pixel values come back exactly
 };
 
 inline void PrintTo(const ClipSpec& spec, std::ostream* out) { *out << spec.name; }
