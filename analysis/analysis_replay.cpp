@@ -66,9 +66,9 @@ void endRun(AppState& state, CReplayThread& replay) {
   state.analysis.running = false;
 }
 
-int writeTrailRows(AppState& state, const SkyMapping& sky, FILE* log,
-                   const std::function<void(int line, int trail, const TrailRow& row)>& perRow) {
-  const int trails = linkTrails(state.analysis);
+int processTrails(AppState& state, const SkyMapping& sky, FILE* log,
+                  const std::function<void(int line, int trail, const TrailRow& row)>& perRow) {
+  const int trails = state.analysis.trailCount;
   for (int t = 0; t < trails; ++t) {
     TrailRow row;
     const int line = processTrail(state, t, sky, log, &row);

@@ -31,10 +31,10 @@ void endRun(AppState& state, CReplayThread& replay);
 // Whether a run's consumer is installed.
 inline bool runUnderWay(const AppState& state) { return state.analysis.running; }
 
-// Links the run's objects into trails and writes one object row per trail;
-// perRow (may be empty) runs on each new row before the next trail (for
-// photometry, classification and trajectory). Returns the number of rows.
-int writeTrailRows(AppState& state, const SkyMapping& sky, FILE* log,
-                   const std::function<void(int line, int trail, const TrailRow& row)>& perRow);
+// Writes one object row per trail of the run (after linkTrails), in trail
+// order; perRow (may be empty) runs on each new row before the next trail
+// (photometry, classification, trajectory). Returns the number of rows.
+int processTrails(AppState& state, const SkyMapping& sky, FILE* log,
+                  const std::function<void(int line, int trail, const TrailRow& row)>& perRow);
 
 }  // namespace kv2

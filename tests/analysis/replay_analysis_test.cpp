@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/analysis_replay.h"
+#include "analysis/trail_linking.h"
 #include "analysis_fixtures.h"
 #include "core/cell_table.h"
 #include "core/table_schemas.h"
@@ -110,7 +111,8 @@ TEST_P(ReplayAnalysis, FindsTheMeteorInAReplayedClip) {
   TrailRow first;
   ASSERT_EQ(startRun(st, replay, nullptr,
                      [&] {
-                       rows = writeTrailRows(st, sky, nullptr, [&](int, int t, const TrailRow& r) {
+                       linkTrails(st.analysis);
+                       rows = processTrails(st, sky, nullptr, [&](int, int t, const TrailRow& r) {
                          if (t == 0) first = r;
                        });
                        endRun(st, replay);
