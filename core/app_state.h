@@ -18,6 +18,7 @@
 #include "astro/star_catalogue.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "reports/click_log.h"
 
 namespace kv2 {
 
@@ -121,6 +122,9 @@ struct AppState {
   int maskChanged = 0;
 
   Random32 random;
+
+  // The click records of the View page for the current clip (its click log).
+  std::vector<ClickRecord> clicks;
 
   // The analysis run: its work images and object and trail stores.
   AnalysisRun analysis;

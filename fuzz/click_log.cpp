@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the click log reader.
+#include "reports/click_log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "fuzz/fuzz_ui.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kv2::fuzz::installFuzzUi();
+  std::vector<std::uint8_t> bytes(data, data + size);
+  std::FILE* in = size ? fmemopen(bytes.data(), size, "rb") : std::fopen("/dev/null", "rb");
+  if (!in) return 0;
+  std::vector<kv2::ClickRecord> clicks;
+  try {
+    const int read = kv2::readClickLogStream(in, clicks);
+    if (read < 0 || read > kv2::kMaxReadClicks || clicks.size() != static_cast<size_t>(read))
+      __builtin_trap();
+  } catch (const kv2::fuzz::FatalThrown&) {
+  }
+  std::fclose(in);
+  return 0;
+}

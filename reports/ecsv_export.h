@@ -1,0 +1,44 @@
+// The ECSV export: for every object of a clip one file in the Enhanced
+// Character-Separated Values format (ECSV 0.9) with the UTC time, equatorial
+// and horizontal position and magnitude of each measured frame, and the
+// station and camera in the header. The files go into the clip's directory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/field_object.h"
+
+namespace kv2 {
+
+class CKTABLE;
+struct AppState;
+
+// Version number written as "kv" in the header.
+inline constexpr int kEcsvProgramVersion = 303;
+
+// The per-frame records of one object, in analysis order.
+using ObjectFrames = std::vector<const FieldObject*>;
+
+// Start time of an object in UTC as MJD: the clip's capture time, minus the
+// clock offset, plus the object's delay.
+double ecsvStartMjd(CKTABLE& clips, CKTABLE& objects, int clipLine, int objectLine);
+
+// "<directory>/<UTC start>_KV2_<lid>_<sid>.ecsv" of an object.
+std::string ecsvFilePath(CKTABLE& clips, CKTABLE& objects, int clipLine, int objectLine);
+
+// Writes one object's file to an open stream; photK and photC are the
+// photometric line that turns a frame's light sum into its magnitude.
+void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipLine, int objectLine,
+                     const ObjectFrames& frames, double photK, double photC);
+
+// Stores "-" into the empty texts lid, sid, kv, cam, lens, observer, memo of
+// the clip line, then writes one file per object of the clip's chain (at
+// most o; frames[k] for object k, none beyond frames.size()). Returns the
+// number of files written; stops at the first file that cannot be written
+// ("Cannot open %s").
+int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
+                   const std::vector<ObjectFrames>& frames, double photK, double photC);
+
+}  // namespace kv2

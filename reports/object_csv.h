@@ -1,0 +1,33 @@
+// The object CSV ("MakeOBJ csv"): the listed clips and their objects, one
+// line per object, made of exactly the columns shown in the utility page's
+// clip grid and object grid.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kv2 {
+
+struct AppState;
+
+// Writes the header and one line per object of the listed clip lines (in
+// list order, each clip's objects in chain order).
+void writeObjectCsvLines(std::FILE* out, AppState& state, const std::vector<int>& listedClips,
+                         const std::vector<int>& clipColumns,
+                         const std::vector<int>& objectColumns);
+
+// "OBJ<yyyymmdd>.csv" with the date of the selected clip (the clip time
+// when none is selected).
+std::string objectCsvFileName(AppState& state);
+
+// Proposes the name in AP.outdir, asks for the file ("Save OBJ csv"), asks
+// before overwriting and writes the file whole with the shown columns of
+// "KC5" and "KO5". Nothing happens for an empty list. Returns 1 when written.
+int WriteObjectCsv(AppState& state, const std::vector<int>& listedClips);
+
+// The clip lines of the clip table in table order (the list when no
+// utility page lists them).
+std::vector<int> presentClipLines(AppState& state);
+
+}  // namespace kv2
