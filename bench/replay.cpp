@@ -39,7 +39,7 @@ struct Codec {
 const Codec kCodecs[] = {
     {"raw_bgr24", "-c:v rawvideo -pix_fmt bgr24", "avi"},
     {"huffyuv", "-c:v huffyuv -pix_fmt yuv422p", "avi"},
-    {"mjpeg", "-c:v mjpeg -q:v 3", "avi"},
+    {"mjpeg", "-c:v mjpeg -pix_fmt yuvj422p -q:v 3", "avi"},
     {"ffv1", "-c:v ffv1", "avi"},
     {"utvideo", "-c:v utvideo", "avi"},
     {"mpeg4_xvid", "-c:v mpeg4 -vtag XVID -q:v 3", "avi"},

@@ -349,6 +349,35 @@ bool ClipDecoder::copyBgrBottomUp(uint8_t* out) {
         for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = in[x];
       }
       return true;
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P: {
+      // BT.601 in 16-bit fixed point, as the general converter computes it;
+      // it has no fast path for unsubsampled chroma.
+      const bool full =
+          frame_->format == AV_PIX_FMT_YUVJ444P || frame_->color_range == AVCOL_RANGE_JPEG;
+      const int yScale = full ? 65536 : 76309;  // 1.0 or 255 / 219
+      const int yOffset = full ? 0 : 16;
+      const int vr = full ? 91881 : 104597;   // 1.402 or 1.596
+      const int ug = full ? 22554 : 25675;    // 0.344 or 0.392
+      const int vg = full ? 46802 : 53279;    // 0.714 or 0.813
+      const int ub = full ? 116130 : 132201;  // 1.772 or 2.017
+      auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+      for (int y = 0; y < h; ++y) {
+        const uint8_t* py = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
+        const uint8_t* pu = frame_->data[1] + static_cast<ptrdiff_t>(y) * frame_->linesize[1];
+        const uint8_t* pv = frame_->data[2] + static_cast<ptrdiff_t>(y) * frame_->linesize[2];
+        uint8_t* row = out + static_cast<size_t>(h - 1 - y) * rowBytes;
+        for (int x = 0; x < w; ++x) {
+          const int luma = (py[x] - yOffset) * yScale + 32768;
+          const int u = pu[x] - 128;
+          const int v = pv[x] - 128;
+          row[3 * x] = clamp((luma + ub * u) >> 16);
+          row[3 * x + 1] = clamp((luma - ug * u - vg * v) >> 16);
+          row[3 * x + 2] = clamp((luma + vr * v) >> 16);
+        }
+      }
+      return true;
+    }
     default:
       break;
   }

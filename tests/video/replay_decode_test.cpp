@@ -129,3 +129,49 @@ TEST(DecodeSharedClip, AllSkyFlvClipDeliversEveryFrame) {
 
 }  // namespace
 }  // namespace kv2::test
+
+namespace kv2::test {
+namespace {
+
+// Unsubsampled YUV is converted by the decoder's own loop; it must agree with
+// what the ffmpeg command makes of the same frames.
+TEST(DecodeYuv444, MatchesTheGeneralConverter) {
+  TempDir dir;
+  ClipFrames frames;
+  frames.width = 64;
+  frames.height = 48;
+  frames.count = 3;
+  const ClipSpec specs[] = {
+      {"ffv1_yuv444p", {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, "avi", true, false},
+      {"mjpeg_yuvj444p", {"-c:v", "mjpeg", "-pix_fmt", "yuvj444p", "-q:v", "2"}, "avi", true, false},
+  };
+  for (const ClipSpec& spec : specs) {
+    const std::string clip = makeClip(dir.path(), spec, frames);
+    ASSERT_FALSE(clip.empty());
+    const std::string raw = dir.file(spec.name + ".bgr");
+    ASSERT_EQ(0, std::system(("ffmpeg -nostdin -v error -y -i '" + clip +
+                              "' -f rawvideo -pix_fmt bgr24 '" + raw + "'").c_str()));
+    const std::string reference = readFile(raw);
+    const size_t frameBytes = static_cast<size_t>(frames.width) * frames.height * 3;
+    ASSERT_EQ(reference.size(), frameBytes * frames.count);
+    ClipDecoder decoder;
+    ASSERT_EQ(decoder.open(clip), ClipDecoder::OpenResult::Opened);
+    std::vector<uint8_t> picture(frameBytes);
+    const size_t row = static_cast<size_t>(frames.width) * 3;
+    for (int n = 0; n < frames.count; ++n) {
+      ASSERT_TRUE(decoder.seekFrame(n));
+      ASSERT_TRUE(decoder.copyBgrBottomUp(picture.data()));
+      int worst = 0;
+      for (int y = 0; y < frames.height; ++y)
+        for (size_t i = 0; i < row; ++i) {
+          const int ours = picture[(frames.height - 1 - y) * row + i];
+          const int theirs = static_cast<uint8_t>(reference[n * frameBytes + y * row + i]);
+          worst = std::max(worst, std::abs(ours - theirs));
+        }
+      EXPECT_LE(worst, 2) << spec.name << " frame " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv2::test
