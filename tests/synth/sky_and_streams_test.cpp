@@ -95,7 +95,8 @@ TEST(SynthStreams, AngularVelocityInvertsTheEntrySpeedModel) {
   double vInf;
   EXPECT_NEAR(zenithAttractedElevation(30, 40, vInf), 30, 2.0);
   EXPECT_NEAR(vInf, std::sqrt(40 * 40 + 124.98), 1e-9);
-  // Slow meteors are moved most, as the classification moves them.
+  // Gravity lifts the apparent radiant towards the zenith, slow meteors most.
+  EXPECT_GT(zenithAttractedElevation(30, 15, vInf), 30);
   EXPECT_GT(std::fabs(zenithAttractedElevation(30, 15, vInf) - 30),
             std::fabs(zenithAttractedElevation(30, 60, vInf) - 30));
 }

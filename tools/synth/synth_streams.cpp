@@ -120,7 +120,10 @@ double zenithAttractedElevation(double ev, double v, double& vInfinity) {
   if (v <= 0.1) return ev;
   vInfinity = std::sqrt(v * v + 124.98);
   double h = (90.0 - ev) / 2.0 * kDeg;
-  double s = std::sin(h) * vInfinity / v;
+  // Gravity pulls the apparent radiant towards the zenith:
+  // sin(Z - Zg/2) = sin(Zg/2) v / vInfinity, Z and Zg the apparent and
+  // geocentric zenith distances.
+  double s = std::sin(h) * v / vInfinity;
   s = std::fmax(-1.0, std::fmin(1.0, s));
   return ev + (h - std::asin(s)) * kRad;
 }
