@@ -14,6 +14,7 @@
 #include "ui/control_id.h"
 #include "ui/kd_edit.h"
 #include "ui/layout_scale.h"
+#include "ui/main_grid_defs.h"
 #include "ui/navigation.h"
 
 namespace kv2 {
@@ -54,6 +55,32 @@ CPageMain::CPageMain(QWidget* parent)
   addNavigationButtons(this, 8, 4);
   buildDirectoryList();
   buildDateControls();
+  buildClipLists();
+}
+
+void CPageMain::buildClipLists() {
+  clipList_ = new CKList(this);
+  clipList_->setObjectName("KC");
+  clipList_->Attach(this, mainClipListDef(), appState().clips);
+  objectList_ = new CKList(this);
+  objectList_->setObjectName("KO");
+  objectList_->Attach(this, mainObjectListDef(), appState().objects);
+  // Only the objects marked as the current clip's are listed.
+  if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
+}
+
+NavigableGrid* CPageMain::clipGrid() { return clipList_; }
+NavigableGrid* CPageMain::objectGrid() { return objectList_; }
+
+void CPageMain::onClipRowSelected() {
+  // Without a selected row the current clip is none and nothing else happens.
+  const int row = clipList_->selectedRow();
+  appState().currentClip = row >= 0 ? clipList_->LineOfRow(row) : -1;
+}
+
+void CPageMain::onObjectRowSelected() {
+  const int row = objectList_->selectedRow();
+  if (row >= 0) appState().currentObject = objectList_->LineOfRow(row);
 }
 
 void CPageMain::buildDirectoryList() {
@@ -159,6 +186,8 @@ void CPageMain::setAllUse(uint32_t use) {
 
 void CPageMain::refresh() {
   if (appState().clipDirs) dirList_->Rebuild();
+  if (appState().clips) clipList_->Rebuild();
+  if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
   dateFields_->showAll();
 }
 
@@ -176,6 +205,12 @@ bool CPageMain::onMessage(const Message& message) {
   CKPage::onMessage(message);
   CKTABLE* dirs = appState().clipDirs;
   switch (message.number) {
+    case WM_CLIP_ROW_SELECTED:
+      onClipRowSelected();
+      return true;
+    case WM_OBJECT_ROW_SELECTED:
+      onObjectRowSelected();
+      return true;
     case WM_DIR_ALL_ON:
     case WM_DIR_ALL_OFF:
       setAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);

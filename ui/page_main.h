@@ -1,6 +1,7 @@
 // CPageMain: the "Main" page. Holds the clip-directory list ("KD") with its
-// commands and the date window of the directory scan; the clip list, the
-// object list and the exports join it as their engines arrive.
+// commands, the date window of the directory scan, the clip list ("KC") and
+// the object list of the current clip ("KO"); the scan, the analysis and the
+// exports join it as their engines arrive.
 #pragma once
 
 #include <array>
@@ -40,6 +41,10 @@ class CPageMain : public CKPage {
   explicit CPageMain(QWidget* parent = nullptr);
 
   CKList* dirList() const { return dirList_; }
+  CKList* clipList() const { return clipList_; }
+  CKList* objectList() const { return objectList_; }
+  NavigableGrid* clipGrid() override;
+  NavigableGrid* objectGrid() override;
   CKDEditGroup* dateFields() const { return dateFields_; }
 
   // "add": asks for a folder and appends it in use.
@@ -55,10 +60,15 @@ class CPageMain : public CKPage {
  private:
   void buildDirectoryList();
   void buildDateControls();
+  void buildClipLists();
+  void onClipRowSelected();
+  void onObjectRowSelected();
   void afterDateSpin(int index, int direction);
   int lineOfMessage(const Message& message) const;
 
   CKList* dirList_ = nullptr;
+  CKList* clipList_ = nullptr;
+  CKList* objectList_ = nullptr;
   CKDEditGroup* dateFields_ = nullptr;
   QButtonGroup* modes_ = nullptr;
   std::array<CKDEditDef, kDateFieldCount> dateDefs_{};

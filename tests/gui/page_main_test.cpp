@@ -19,6 +19,7 @@
 #include "ui/ck_list.h"
 #include "ui/clip_date_range.h"
 #include "ui/control_id.h"
+#include "ui/k_dlg.h"
 #include "ui/kd_edit.h"
 
 namespace kv2 {
@@ -44,10 +45,15 @@ class PageMainTest : public ::testing::Test {
     appState().clipDirs = nullptr;
     appState().programDir.clear();
   }
-  // Posts a message to the page and lets it arrive.
+  // Posts a message to the page and lets it arrive (a marker posted after it
+  // shows it has).
   void send(uint32_t number, uintptr_t wParam, intptr_t lParam) {
     page->postMessage(number, wParam, lParam);
-    ASSERT_TRUE(test::processEventsUntil([&] { return page->lastMessage().number == number; }));
+    const intptr_t marker = ++markers;
+    page->postMessage(9302, 0, marker);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      return page->lastMessage().number == 9302 && page->lastMessage().lParam == marker;
+    }));
   }
   std::string uses() {
     std::string out;
@@ -60,6 +66,7 @@ class PageMainTest : public ::testing::Test {
   test::TempDir home;
   test::ScopedRecordingUi recording;
   CPageMain* page = nullptr;
+  intptr_t markers = 0;
 };
 
 TEST_F(PageMainTest, DirectoryUseCommands) {
@@ -177,6 +184,67 @@ TEST_F(PageMainTest, LatestModeSetsTheStartDate) {
   EXPECT_GE(settings.Y, 2024);
   findControl<QRadioButton>(page, CPageMain::kRangeAllId)->click();
   EXPECT_EQ(settings.dirrange, 0);
+}
+
+}  // namespace
+}  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+// The prev/next buttons over the Main page's real grids.
+class MainNavigationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppState& state = appState();
+    state.clips = CreateTable(clipSchema);
+    for (const char* name : {"M20240101_000001", "M20240101_000002", "M20240101_000003"})
+      state.clips->SetText(state.clips->AppendLine(), ClipCol::clip_name, name);
+    state.objects = CreateTable(objectSchema);
+    for (uint32_t disp : {0u, 1u, 1u}) {
+      const int line = state.objects->AppendLine();
+      state.objects->SetUnsigned(line, ObjCol::disp, disp);
+    }
+    window = new CKDlg(settings);
+  }
+  void TearDown() override {
+    delete window;
+    AppState& state = appState();
+    FreeTable(state.clips);
+    FreeTable(state.objects);
+    state.clips = state.objects = nullptr;
+    state.currentClip = state.currentObject = -1;
+  }
+  CPageMain& main() { return *static_cast<CPageMain*>(window->page(PageId::Main)); }
+  // Presses prev (-1) or next (+1) and lets the page take the message.
+  void press(int step) {
+    window->navigate(step);
+    // A marker posted last arrives after whatever the press posted.
+    const intptr_t marker = ++markers;
+    main().postMessage(9301, 0, marker);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      return main().lastMessage().number == 9301 && main().lastMessage().lParam == marker;
+    }));
+  }
+
+  MainWindowSettings settings;
+  CKDlg* window = nullptr;
+  intptr_t markers = 0;
+};
+
+TEST_F(MainNavigationTest, ObjectsFirstThenClips) {
+  ASSERT_EQ(main().clipList()->rowCount(), 3);
+  ASSERT_EQ(main().objectList()->rowCount(), 2);  // the line with disp 0 is not listed
+  main().clipList()->selectRow(0);
+  press(1);  // no object selected: the next clip
+  EXPECT_EQ(appState().currentClip, 1);
+  main().objectList()->selectRow(0);
+  press(1);
+  EXPECT_EQ(appState().currentObject, 2);
+  EXPECT_EQ(main().objectList()->selectedRow(), 1);
+  press(1);  // past the last object: the next clip
+  EXPECT_EQ(appState().currentClip, 2);
+  EXPECT_EQ(main().clipList()->selectedRow(), 2);
 }
 
 }  // namespace
