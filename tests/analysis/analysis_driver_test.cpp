@@ -1,0 +1,269 @@
+// The analysis driver over the real replay thread: a synthetic clip written
+// with ffmpeg is analysed by analyzeClip, its end-of-clip step writes the
+// rows and the clip's summary columns, and finishRun decides between another
+// try and the analysis record.
+#include "analysis/analysis_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_replay.h"
+#include "core/cell_table.h"
+#include "core/table_schemas.h"
+#include "platform/message_queue.h"
+#include "synthetic_meteor.h"
+#include "tests/support/recording_ui.h"
+#include "video/replay_thread.h"
+
+namespace kv2 {
+namespace {
+
+using test::kSynthH;
+using test::kSynthW;
+
+constexpr int kFrames = 60;
+
+std::string writeClip(const test::TempDir& dir, const test::Meteor* meteor, int inter) {
+  const std::string raw = dir.file("frames.bgr");
+  const std::string avi = dir.file("M20240812_231500_TST.avi");
+  FILE* out = std::fopen(raw.c_str(), "wb");
+  if (!out) return "";
+  std::mt19937 rng(5);
+  for (int j = 1; j <= kFrames; ++j) {
+    const auto frame = test::renderFrame(j, meteor, inter, 0, rng);
+    for (int y = kSynthH - 1; y >= 0; --y)
+      std::fwrite(&frame[3 * static_cast<size_t>(y) * kSynthW], 1, 3 * kSynthW, out);
+  }
+  std::fclose(out);
+  const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s " +
+                              std::to_string(kSynthW) + "x" + std::to_string(kSynthH) +
+                              " -r 25 -i '" + raw + "' -c:v rawvideo -pix_fmt bgr24 '" + avi + "'";
+  if (std::system(command.c_str()) != 0) return "";
+  return avi;
+}
+
+TEST(AnalysisRetry, DecidesByTheFirstObject) {
+  struct Case {
+    int autodl, tryNo, pix;
+    const char* cls;
+    double av;
+    bool retry;
+  } cases[] = {
+      {1, 1, 150, "__noise", 0, false},  // enough pixels
+      {1, 1, 99, "__noise", 1, true},   {1, 1, 99, "__none", 1, true},
+      {1, 1, 99, "spo", 0.00005, true},                                 // no motion
+      {1, 1, 99, "spo", 1, false},      {1, 5, 0, "__none", 0, false},  // tries used up
+      {1, 4, 0, "__none", 0, true},     {0, 1, 0, "__none", 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wantsRetry(c.autodl, c.tryNo, c.pix, c.cls, c.av), c.retry)
+        << c.tryNo << " " << c.pix << " " << c.cls << " " << c.av;
+}
+
+TEST(AnalysisRetry, RestrictsTheMaskToTheStrongestDetection) {
+  resetAppState();
+  AppState& st = appState();
+  st.settings.cx = 40;
+  st.settings.cy = 30;
+  st.maskLayer.pixels.assign(3 * 40 * 30, 0);
+  auto at = [&](int x, int y) { return &st.maskLayer.pixels[3 * (y * 40 + x)]; };
+  at(35, 3)[2] = 20;
+  at(5, 25)[2] = 20;  // a tie later in scan order loses
+  at(0, 0)[0] = 2;
+  st.analysis.dlAdjust = 3;
+  restrictToDetection(st);
+  EXPECT_EQ(st.analysis.dlAdjust, 3);
+  EXPECT_EQ(at(0, 0)[0], 2 | 4);
+  EXPECT_EQ(at(5, 25)[0], 4);
+  EXPECT_EQ(at(35, 3)[0], 0);
+  EXPECT_EQ(at(25, 0)[0], 0);  // the window is clipped at the frame edges
+  EXPECT_EQ(at(39, 13)[0], 0);
+  EXPECT_EQ(at(24, 3)[0], 4);
+  EXPECT_EQ(at(35, 14)[0], 4);
+
+  std::fill(st.maskLayer.pixels.begin(), st.maskLayer.pixels.end(), 0);
+  restrictToDetection(st);
+  EXPECT_EQ(st.analysis.dlAdjust, -7);
+  EXPECT_EQ(at(0, 0)[0], 0);
+  resetAppState();
+}
+
+class DriverRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared = new CReplayThread;
+    shared->start();
+  }
+  static void TearDownTestSuite() {
+    shared->post(ReplayCommand::Quit);
+    shared->join();
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override {
+    resetAppState();
+    mainThreadQueue().clear();
+    runControl().stopRequested = 0;
+    AppState& st = appState();
+    st.settings.cx = kSynthW;
+    st.settings.cy = kSynthH;
+    st.settings.p_bbf = 0;
+    st.clips = CreateTable(clipSchema);
+    st.objects = CreateTable(objectSchema);
+    clip = st.clips->AppendLine();
+    st.clips->SetText(clip, ClipCol::directory, dir.path().c_str());
+    st.clips->SetText(clip, ClipCol::clip_name, "M20240812_231500_TST");
+    st.clips->SetInt(clip, ClipCol::oline, -1);
+    st.clips->SetFloat(clip, ClipCol::fps, 25);
+    st.clips->SetInt(clip, ClipCol::frames, kFrames);
+    st.clips->SetInt(clip, ClipCol::head, 20);
+    st.clips->SetInt(clip, ClipCol::tail, 10);
+    st.clips->SetInt(clip, ClipCol::maxLev, 255);
+    st.clips->SetInt(clip, ClipCol::MT, 1);
+    st.currentClip = clip;
+    replay.installMessageHandlers();
+    AnalysisDriver& d = analysisDriver();
+    d = AnalysisDriver{};
+    d.settleMs = 0;
+    d.writeRecord = [this](AppState& s) {
+      ++records;
+      tries.push_back(s.analysis.tryNo);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    replay.removeMessageHandlers();
+    analysisDriver() = AnalysisDriver{};
+    resetAppState();
+  }
+  void useClip(const test::Meteor* meteor, int inter) {
+    appState().settings.p_inter = inter;
+    const std::string avi = writeClip(dir, meteor, inter);
+    ASSERT_FALSE(avi.empty());
+    replay.clipVideoPath = avi;
+    replay.clipDirectory = dir.path();
+    replay.controlBlock.videoKind = 'a';
+  }
+
+  static CReplayThread* shared;
+  test::ScopedRecordingUi ui;
+  test::TempDir dir;
+  CReplayThread& replay = *shared;
+  int clip = -1;
+  int records = 0;
+  std::vector<int> tries;
+};
+CReplayThread* DriverRun::shared = nullptr;
+
+TEST_F(DriverRun, AnalysesAClipAndWritesItsRecord) {
+  const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
+  useClip(&meteor, 0);
+  AppState& st = appState();
+  st.settings.a_log = 1;
+  st.settings.p_maxleap = 33;
+  ASSERT_EQ(analyzeClip(st, replay), 1);
+  EXPECT_EQ(records, 1);
+  EXPECT_EQ(tries, std::vector<int>{1});
+  EXPECT_FALSE(runUnderWay(st));
+  EXPECT_TRUE(ui.ui.messages.empty()) << ui.ui.messages[0];
+  CKTABLE& c = *st.clips;
+  EXPECT_EQ(c.GetInt(clip, ClipCol::o), 1);
+  EXPECT_STREQ(c.GetTextOrEmpty(clip, ClipCol::kv), "303");
+  EXPECT_EQ(c.GetInt(clip, ClipCol::leap), 33);
+  EXPECT_EQ(c.GetInt(clip, ClipCol::dl), st.analysis.DL);
+  EXPECT_EQ(c.GetInt(clip, ClipCol::pixs), st.analysis.litCount);
+  EXPECT_EQ(c.GetInt(clip, ClipCol::rstar), 0);
+  EXPECT_FLOAT_EQ(c.GetFloat(clip, ClipCol::ddega), -1);
+  EXPECT_EQ(c.GetInt(clip, ClipCol::MT), 1 | 0x20000);
+  EXPECT_EQ(std::string(c.GetTextOrEmpty(clip, ClipCol::media)).substr(5, 1), "X");
+  EXPECT_STREQ(c.GetTextOrEmpty(clip, ClipCol::profile), "M20240812_231500_TSTA.XML");
+  EXPECT_EQ(st.currentProfileName, "M20240812_231500_TSTA.XML");
+  const int line = c.GetInt(clip, ClipCol::oline);
+  ASSERT_GE(line, 0);
+  EXPECT_NEAR(st.objects->GetInt(line, ObjCol::fs), 25, 2);
+  EXPECT_NEAR(st.objects->GetInt(line, ObjCol::fe), 40, 2);
+  const std::string log = test::readFile(dir.file("M20240812_231500_TST.txt"));
+  EXPECT_EQ(log.rfind("[ M20240812_231500_TST ] DL=", 0), 0u) << log;
+  EXPECT_NE(log.find("kv2_refstars count=0 ddeg_ave=-1.0000 ddeg_max=-1.0000\n"),
+            std::string::npos);
+}
+
+TEST_F(DriverRun, RecordsTheLengthOfAClipThatHadNone) {
+  const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
+  useClip(&meteor, 1);
+  AppState& st = appState();
+  st.clips->SetInt(clip, ClipCol::frames, 0);  // becomes 999999, then the real count
+  st.clips->SetInt(clip, ClipCol::tail, 0);
+  ASSERT_EQ(analyzeClip(st, replay), 1);
+  EXPECT_NEAR(st.clips->GetInt(clip, ClipCol::frames), kFrames, 1);
+  EXPECT_NEAR(st.clips->GetFloat(clip, ClipCol::fps), 25, 0.01);
+}
+
+TEST_F(DriverRun, RetriesAQuietClipWithTheFiveLevels) {
+  useClip(nullptr, 0);
+  AppState& st = appState();
+  std::vector<int> levels;
+  // Each run is made to look like one that found nothing.
+  analysisDriver().clipSummary = [&](AppState& s, int) { levels.push_back(s.analysis.dlAdjust); };
+  analysisDriver().classify = [](AppState& s, int row, FILE*) {
+    s.objects->SetText(row, ObjCol::class_, "__none");
+    s.objects->SetInt(row, ObjCol::pix, 0);
+    return std::string("__none");
+  };
+  analyzeClip(st, replay);
+  EXPECT_EQ(levels, (std::vector<int>{0, -3, -7, -10, -13}));  // no detect byte in the layer
+  EXPECT_EQ(tries, std::vector<int>{5});
+  // Only the last try's rows are left.
+  const int line = st.clips->GetInt(clip, ClipCol::oline);
+  ASSERT_GE(line, 0);
+  int rows = 0;
+  for (int l = line; l >= 0 && rows < 100; l = st.objects->GetInt(l, ObjCol::olinenext)) ++rows;
+  EXPECT_EQ(st.clips->GetInt(clip, ClipCol::o), rows);
+}
+
+TEST_F(DriverRun, TriesTheDetectionNeighbourhoodOnTheThirdTry) {
+  useClip(nullptr, 0);
+  AppState& st = appState();
+  st.maskLayer.pixels.assign(3 * kSynthW * kSynthH, 0);
+  st.maskLayer.pixels[3 * (100 * kSynthW + 200) + 2] = 30;
+  std::vector<int> levels;
+  std::vector<int> excluded;
+  analysisDriver().clipSummary = [&](AppState& s, int) {
+    levels.push_back(s.analysis.dlAdjust);
+    excluded.push_back(s.analysis.analysisMask[0]);
+  };
+  analysisDriver().classify = [](AppState& s, int row, FILE*) {
+    s.objects->SetInt(row, ObjCol::pix, 0);
+    return std::string("__none");
+  };
+  analyzeClip(st, replay);
+  EXPECT_EQ(levels, (std::vector<int>{0, -3, 3, 0, -3}));
+  EXPECT_EQ(excluded, (std::vector<int>{0, 0, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(DriverRun, NoiseOnlyClipGivesTheFallbackRow) {
+  useClip(nullptr, 0);
+  AppState& st = appState();
+  st.settings.autodl = 0;
+  ASSERT_EQ(analyzeClip(st, replay), 1);
+  const int line = st.clips->GetInt(clip, ClipCol::oline);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(st.objects->GetInt(line, ObjCol::olinenext), -1);
+  EXPECT_EQ(st.clips->GetInt(clip, ClipCol::o), 1);
+}
+
+TEST_F(DriverRun, AnalysesOnceWithoutAutomaticRetries) {
+  useClip(nullptr, 0);
+  AppState& st = appState();
+  st.settings.autodl = 0;
+  analyzeClip(st, replay);
+  EXPECT_EQ(tries, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace kv2
