@@ -2,6 +2,7 @@
 
 #include "analysis/frame_acquisition.h"
 #include "analysis/object_rows.h"
+#include "astro/photometric_fit.h"
 #include "core/cell_table.h"
 #include "core/messages.h"
 #include "core/table_schemas.h"
@@ -19,6 +20,9 @@ AnalysisParams analysisParams(const Settings& s, CKTABLE& clips, int clipLine) {
   p.selecterr = s.a_selecterr;
   p.bbfc = s.a_bbfc;
   p.maxLev = clips.GetInt(clipLine, ClipCol::maxLev);
+  const PhotometricLine line = photometricLineOf(s);
+  p.photK = line.k;
+  p.photC = line.c;
   return p;
 }
 

@@ -15,6 +15,7 @@
 
 #include "analysis/analysis_run.h"
 #include "astro/astro_state.h"
+#include "astro/calibration_state.h"
 #include "astro/star_catalogue.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -120,6 +121,8 @@ struct AppState {
   FrameImage stillImage;
   FrameImage maskLayer;
   int maskChanged = 0;
+  // Star links, fit points and the photometric line of the current clip.
+  CalibrationState calibration;
 
   Random32 random;
 

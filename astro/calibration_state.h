@@ -1,0 +1,69 @@
+// The calibration state of the loaded clip: the star links and the fit points
+// derived from them, the photometric line in force with its aperture offset
+// lists, and the texts of the labels the calibration pages show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv2 {
+
+inline constexpr int kMaxStarLinks = 10000;
+
+// One measured star image paired with one catalogue star ("m-s link").
+struct StarLink {
+  int px = 0, py = 0;           // measured position rounded to a pixel (drawing)
+  int blobPixels = 0;           // pixels of the region it was measured from
+  int blobExtent = 0;           // largest city-block distance from the region's first pixel
+  double x = 0, y = 0;          // measured position, image pixels
+  double az = 0, ev = 0;        // measured direction, horizontal
+  double ra = 0, dec = 0;       // measured direction, J2000.0
+  double weightSum = 0;         // grey values summed over the region
+  double lgL = 0;               // log10(lsum) when lsum > 1, else 0
+  int peak = 0;                 // largest grey value inside the aperture
+  int ringPixels = 0;           // background-ring pixels inside the image
+  double background = 0;        // mean grey of the ring
+  int discPixels = 0;           // aperture pixels inside the image
+  double lsum = 1.0;            // sum over the aperture of grey - background; 1.0 until measured
+  int saturated = 0;            // aperture pixels at or above AP.maxl
+  int star = -1;                // catalogue index, -1 when unlinked
+  double starRadius = 0;        // star's projected distance from the axis point (x over p_yx)
+  double radialResidual = 0;    // measured distance minus starRadius
+  double angularResidual = 0;   // degrees between the star's and the measured direction
+  double dAz = 0;               // star azimuth - measured azimuth, -180..180
+  double dEv = 0;               // star elevation - measured elevation
+  double starX = 0, starY = 0;  // star's projected pixel
+};
+
+// Input of the profile adjustment: a measured pixel and its star's direction.
+struct FitPoint {
+  double x = 0, y = 0;
+  double az = 0, ev = 0;
+};
+
+// m = k log10(L) + c.
+struct PhotometricLine {
+  double k = -2.5;
+  double c = 6.1;
+};
+
+// Integer pixel offsets of the photometric aperture: the disc (distance
+// below r) and the background ring (r up to 1.49 r).
+struct ApertureOffsets {
+  static constexpr int kMaxDisc = 500;
+  static constexpr int kMaxRing = 2000;
+  int radius = -1;  // the AP.magr the lists were built for
+  std::vector<int> discX, discY, ringX, ringY;
+};
+
+struct CalibrationState {
+  std::vector<StarLink> links;
+  std::vector<FitPoint> fitPoints;
+  PhotometricLine line;
+  ApertureOffsets aperture;
+  std::string lineLabel;     // the profile page's photometric line label
+  std::string summaryLabel;  // the profile page's summary beside "ddpix lim"
+  std::string linkLabel;     // the mask page's manual-link prompt
+};
+
+}  // namespace kv2
