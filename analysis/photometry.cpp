@@ -82,3 +82,18 @@ void clipPhotometry(CKTABLE& clips, CKTABLE& objects, int clip) {
 }
 
 }  // namespace kv2
+
+#include "core/app_state.h"
+
+namespace kv2 {
+double trailRowPhotometry(AppState& state, int line, int trail, FILE* log,
+                          BrightestObject* brightest) {
+  const PhotometricLine photometric = photometricLineOf(state.settings);
+  const Trail& t = state.analysis.trails[trail];
+  if (log) {
+    const std::string peak = peakLine(state.analysis, t, photometric);
+    if (!peak.empty()) std::fputs(peak.c_str(), log);
+  }
+  return rowPhotometry(*state.objects, line, t, photometric, brightest);
+}
+}  // namespace kv2

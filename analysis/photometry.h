@@ -39,3 +39,13 @@ void applyBrightestObject(CKTABLE& clips, CKTABLE& objects, int clip,
 void clipPhotometry(CKTABLE& clips, CKTABLE& objects, int clip);
 
 }  // namespace kv2
+
+namespace kv2 {
+struct AppState;
+// The photometry step of the end of a run for the object row `line` of trail
+// `trail`: the peak line into the log (when one is written) and
+// rowPhotometry on the line of the current calibration points. Meant for the
+// perRow step of writeTrailRows; applyBrightestObject closes the run.
+double trailRowPhotometry(AppState& state, int line, int trail, FILE* log,
+                          BrightestObject* brightest);
+}  // namespace kv2
