@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/app_state.h"
 #include "core/table_schemas.h"
 #include "tests/support/recording_ui.h"
@@ -101,6 +103,32 @@ TEST_F(Photometry, PeakLineOfATrail) {
             "---- peak mag 2.50 at 12, (10..16,7 sample) peak_pos_ratio = 0.33\n");
   t.len = 1;  // one frame: no line
   EXPECT_EQ(peakLine(run, t, PhotometricLine{-2.5, 10}), "");
+}
+
+}  // namespace
+}  // namespace kv2::test
+
+#include "analysis/calibration_slots.h"
+
+namespace kv2::test {
+namespace {
+
+TEST_F(Photometry, DriverSlotsGiveTheClipItsBrightestRow) {
+  AnalysisDriver driver;
+  installCalibrationSlots(driver);
+  AppState& st = appState();
+  st.settings.maxm = 2.0f;  // the default line: k = -2.5, c = 2 + 2.5 log10(255)
+  st.analysis.trails.assign(2, Trail{});
+  st.analysis.trails[0].lsum = 100;
+  st.analysis.trails[1].lsum = 1000;
+  const int a = row(0, 0.5f, "spo"), b = row(0, 0.8f, "PER");
+  driver.photometry(st, a, 0, TrailRow{}, nullptr);
+  driver.photometry(st, b, 1, TrailRow{}, nullptr);
+  driver.clipSummary(st, clip);
+  const double c = 2 + 2.5 * std::log10(255.0);
+  EXPECT_NEAR(st.clips->GetFloat(clip, ClipCol::mag), -7.5 + c, 1e-4);
+  EXPECT_STREQ(st.clips->GetTextOrEmpty(clip, ClipCol::class_), "PER");
+  EXPECT_TRUE(validStarLinks(st).links.empty());
 }
 
 }  // namespace

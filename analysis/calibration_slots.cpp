@@ -1,0 +1,46 @@
+#include "analysis/calibration_slots.h"
+
+#include "analysis/photometry.h"
+#include "astro/profile_calibration.h"
+#include "astro/star_links.h"
+#include "core/app_state.h"
+
+namespace kv2 {
+
+StarLinkSummary validStarLinks(AppState& state) {
+  StarLinkSummary summary;
+  for (const StarLink& link : state.calibration.links) {
+    if (link.star < 0 || link.star >= state.starCatalogue.count()) continue;
+    LoggedStarLink l;
+    l.x = link.x;
+    l.y = link.y;
+    starDirection(state, link.star, &l.az, &l.ev);
+    l.ra = state.starCatalogue.ra[link.star];
+    l.dec = state.starCatalogue.dec[link.star];
+    l.ddeg = link.angularResidual;
+    summary.links.push_back(l);
+  }
+  return summary;
+}
+
+void installCalibrationSlots(AnalysisDriver& driver) {
+  // The brightest row of the run under way; the clip summary closes the run.
+  static BrightestObject brightest;
+  driver.photometry = [](AppState& state, int row, int trail, const TrailRow&, std::FILE* log) {
+    trailRowPhotometry(state, row, trail, log, &brightest);
+  };
+  driver.clipSummary = [](AppState& state, int clip) {
+    applyBrightestObject(*state.clips, *state.objects, clip, brightest);
+    brightest = BrightestObject{};
+  };
+  driver.starLinks = validStarLinks;
+  driver.calibrateClip = [&driver](AppState& state) {
+    return calibrateClip(state, [&driver](AppState& s) {
+      if (!driver.selectClip || s.currentClip < 0) return 0;
+      driver.selectClip(s, s.currentClip);
+      return 1;
+    });
+  };
+}
+
+}  // namespace kv2
