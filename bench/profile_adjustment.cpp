@@ -1,13 +1,14 @@
 // How long "adj pos all" takes: the full adjustment of a 640 x 480 profile
 // started a degree and 2 % off, on 50 and on 300 star links whose measured
 // pixels carry a little noise.
+#include "astro/profile_adjustment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "astro/lens_model.h"
-#include "astro/profile_adjustment.h"
 
 namespace {
 

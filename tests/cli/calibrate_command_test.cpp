@@ -1,0 +1,71 @@
+// kv2cli calibrate: the real program calibrating a synthetic clip, saving the
+// profile into PROF, and refusing a profile name that leaves PROF.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+using test::TempDir;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+};
+
+CliRun runKv2cli(const std::string& arguments) {
+  TempDir scratch;
+  const std::string outPath = scratch.file("stdout");
+  const std::string command =
+      std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath + "' 2>&1 </dev/null";
+  CliRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = test::readFile(outPath);
+  return run;
+}
+
+// A program directory with the shipped data files.
+std::string makeHome(const TempDir& dir) {
+  const std::string home = dir.path() + "/home";
+  std::filesystem::create_directories(home);
+  for (const auto& e : std::filesystem::directory_iterator(KV2_SOURCE_DIR "/data"))
+    std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
+  return home;
+}
+
+TEST(CliCalibrate, CalibratesASyntheticClipAndSavesTheProfile) {
+  TempDir dir;
+  const std::string home = makeHome(dir);
+  ASSERT_EQ(runKv2cli("synth '" + dir.path() + "/clips' --kind sporadic --size 640x480").status, 0);
+  std::string base;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/clips"))
+    if (e.path().extension() == ".xml") base = e.path().stem().string();
+  ASSERT_FALSE(base.empty());
+  const CliRun run = runKv2cli("calibrate '" + dir.path() + "/clips/" + base +
+                               "' --full --save-profile p_cam1.XML --home '" + home + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("dpix avr"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("fovh"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("*lgL+"), std::string::npos) << run.out;
+  const std::string profile = test::readFile(home + "/PROF/p_cam1.XML");
+  EXPECT_NE(profile.find("korvane_record"), std::string::npos);
+  EXPECT_NE(profile.find("az=\""), std::string::npos);
+}
+
+TEST(CliCalibrate, RefusesAProfileNameWithADirectory) {
+  TempDir dir;
+  const CliRun run = runKv2cli("calibrate '" + dir.path() +
+                               "/M1' --save-profile ../evil.XML --home '" + dir.path() + "'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("plain"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace kv2
