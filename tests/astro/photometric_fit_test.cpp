@@ -151,3 +151,38 @@ TEST_F(PhotometricFitTest, DisplayLimitFromTheFieldOfView) {
 
 }  // namespace
 }  // namespace kv2::test
+
+#include "astro/photometric_graphs.h"
+
+namespace kv2::test {
+namespace {
+
+TEST_F(PhotometricFitTest, StarGraphFramesAndPlotsTheLinkedStars) {
+  FrameImage picture;
+  sizeLayer(&picture, 640, 480);
+  EXPECT_EQ(drawStarGraph(st(), true, &picture), 0);  // no links: nothing drawn
+  st().settings.bvf = 0.0f;
+  StarLink blue, red;
+  blue.lgL = 2.0;
+  blue.star = starAtPixel(100, 100, 3.0f, 0.2f);
+  red.lgL = 3.0;
+  red.star = starAtPixel(200, 100, 1.0f, 1.4f);
+  st().calibration.links = {blue, red};
+  deriveLine(st());
+  const int h = drawStarGraph(st(), false, &picture);
+  ASSERT_EQ(h, 210);  // dispmag 5: 8 magnitudes of 20 rows, plus 50
+  auto pixel = [&](int x, int y) {
+    return &picture.pixels[3 * (static_cast<size_t>(y) * 640 + x)];
+  };
+  EXPECT_EQ(pixel(20, 10)[1], 255);
+  EXPECT_EQ(pixel(276, 100)[1], 255);
+  // Blue star: column 20 + 128, row h - 5 * 20; red star: column 212, row h - 60.
+  EXPECT_EQ(pixel(148, h - 100)[0], 255);
+  EXPECT_EQ(pixel(148, h - 100)[1], 255);
+  EXPECT_EQ(pixel(148, h - 100)[2], 0);
+  EXPECT_EQ(pixel(212, h - 60)[2], 255);
+  EXPECT_EQ(pixel(212, h - 60)[1], 0);
+}
+
+}  // namespace
+}  // namespace kv2::test
