@@ -1,7 +1,9 @@
 #include "analysis/classification_ops.h"
 
 #include <cstdio>
+#include <string>
 
+#include "analysis/analysis_driver.h"
 #include "analysis/classification_type.h"
 #include "analysis/entry_velocity.h"
 #include "analysis/sky_mapping.h"
@@ -90,11 +92,20 @@ void defaultLoadClip(AppState& state, int clip) {
   updateClipTime(state.astro.leapSeconds, state.settings.profile.p_lng, &t);
 }
 
+// Loading a clip, the clip's summary and its record go through the analysis
+// driver's slots when they are installed.
 ReclassHooks defaultReclassHooks() {
   ReclassHooks hooks;
-  hooks.loadClip = defaultLoadClip;
-  hooks.clipSummary = [](AppState&, int) {};
-  hooks.saveRecord = [](AppState&) { return 0; };
+  hooks.loadClip = [](AppState& state, int clip) {
+    if (analysisDriver().selectClip)
+      analysisDriver().selectClip(state, clip);
+    else
+      defaultLoadClip(state, clip);
+  };
+  hooks.clipSummary = [](AppState& state, int clip) {
+    if (analysisDriver().clipSummary) analysisDriver().clipSummary(state, clip);
+  };
+  hooks.saveRecord = saveAnalysisRecord;
   return hooks;
 }
 
@@ -127,6 +138,13 @@ int classifyAndPlaceObject(AppState& state, int row, FILE* log) {
   placeTrajectory(state, row, sky, chosen ? &match : nullptr);
   estimateEntryVelocity(objects, row, sky, state.settings.a_h0, state.settings.a_h100, log);
   return chosen;
+}
+
+void installClassification(AnalysisDriver& driver) {
+  driver.classify = [](AppState& state, int row, FILE* log) {
+    classifyAndPlaceObject(state, row, log);
+    return std::string(state.objects->GetTextOrEmpty(row, ObjCol::class_));
+  };
 }
 
 void selectObject(AppState& state, int row) {

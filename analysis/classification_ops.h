@@ -13,6 +13,7 @@
 
 namespace kv2 {
 
+struct AnalysisDriver;
 struct AppState;
 
 // The sky of the clip in force: the clip time of the astronomy state, the
@@ -27,14 +28,19 @@ PointHeights pointHeights(const AppState& state);
 // stream was chosen. The field-order test comes after it.
 int classifyAndPlaceObject(AppState& state, int row, FILE* log);
 
+// Puts classifyAndPlaceObject into the driver's classification slot, which
+// returns the row's class for the field-order test.
+void installClassification(AnalysisDriver& driver);
+
 // Makes object row `row` current and fills the stream table's working
 // columns for it: dsol of every stream at the clip's solar longitude, valid
 // 1, and the object's own stream marked with its dr, dv and Vo.
 void selectObject(AppState& state, int row);
 
 // What re-classing needs from the clip list and the analysis record. Each
-// slot starts with a plain default: loading a clip sets it current and its
-// clip time; the summary is left as it is; nothing is saved.
+// slot starts with the analysis driver's: its selectClip (else the clip is
+// made current with its clip time), its clipSummary (else none) and its
+// saveAnalysisRecord.
 struct ReclassHooks {
   std::function<void(AppState&, int clipLine)> loadClip;
   std::function<void(AppState&, int clipLine)> clipSummary;
