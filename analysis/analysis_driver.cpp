@@ -309,6 +309,7 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
       const std::string cls = clips.GetTextOrEmpty(line, ClipCol::class_);
       if (!cls.empty() && cls[0] != '_') continue;
     }
+    if (driver.include && !driver.include(state, line)) continue;
     if (driver.selectClip)
       driver.selectClip(state, line);
     else

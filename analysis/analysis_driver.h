@@ -52,6 +52,9 @@ struct AnalysisDriver {
   // Star links, pointing adjustment and photometric calibration of the
   // current clip ("adjust pos", "adjust mag"); 0 when the user cancelled.
   std::function<int(AppState&)> calibrateClip;
+  // Whether analyzeAll takes clip line (empty: every clip with a video);
+  // lets a batch share the clips of one list among several processes.
+  std::function<bool(AppState&, int line)> include;
   // Called after each clip of analyzeAll (progress of a front end).
   std::function<void(AppState&, int line)> clipFinished;
 

@@ -215,8 +215,11 @@ void shutDownState() {
   const bool replayThread = static_cast<bool>(startupHooks().startReplayThread);
   if (replayThread && startupHooks().quitReplayThread) startupHooks().quitReplayThread(state);
 
-  state.eClasses->SaveCsv(inDir(state.programDir, eClassSchema.fileName));
-  state.clipDirs->SaveCsv(inDir(state.programDir, clipDirectorySchema.fileName));
+  const bool save = startupHooks().saveAtShutDown;
+  if (save) {
+    state.eClasses->SaveCsv(inDir(state.programDir, eClassSchema.fileName));
+    state.clipDirs->SaveCsv(inDir(state.programDir, clipDirectorySchema.fileName));
+  }
 
   for (CKTABLE** table :
        {&state.eClasses, &state.clipDirs, &state.objects, &state.streams, &state.clips}) {
@@ -224,7 +227,7 @@ void shutDownState() {
     *table = nullptr;
   }
 
-  writeSettings(state.settings, state.settingsFile, state.programDir);
+  if (save) writeSettings(state.settings, state.settingsFile, state.programDir);
 
   if (replayThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

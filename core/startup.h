@@ -55,6 +55,9 @@ struct StartupHooks {
   // no replay thread and shut-down does not wait.
   std::function<void(AppState&)> startReplayThread;
   std::function<void(AppState&)> quitReplayThread;
+  // Whether shut-down writes the settings, clip-directory and E-class files
+  // (batch commands leave them as they were).
+  bool saveAtShutDown = true;
 };
 
 // The slots in use (process-wide).
