@@ -8,6 +8,8 @@
 
 #include "analysis/analysis_replay.h"
 #include "analysis/analysis_session.h"
+#include "analysis/classification_ops.h"
+#include "analysis/photometry.h"
 #include "analysis/profile_sky_mapping.h"
 #include "analysis/trail_linking.h"
 #include "core/app_state.h"
@@ -36,6 +38,9 @@ constexpr uint8_t kOptionalBit = 4;
 // Set by the end-of-clip step, taken by finishRun: the run ended and its
 // record is still to be decided on.
 bool finishPending = false;
+
+// The brightest object row of the run being ended.
+BrightestObject brightestOfRun;
 
 // The flag bytes of the mask layer, one per pixel (null when the layer does
 // not match the frame size). Sized once to the largest layer seen.
@@ -97,6 +102,21 @@ void warnFieldOrder(const AppState& state) {
 
 }  // namespace
 
+std::string classifyRow(AppState& state, int row, std::FILE* log) {
+  if (state.streams) classifyAndPlaceObject(state, row, log);
+  return state.objects->GetTextOrEmpty(row, ObjCol::class_);
+}
+
+void photometryRow(AppState& state, int row, int trail, const TrailRow&, std::FILE* log) {
+  const Trail& t = state.analysis.trails[trail];
+  rowPhotometry(*state.objects, row, t, state.calibration.line, &brightestOfRun);
+  if (log) std::fputs(peakLine(state.analysis, t, state.calibration.line).c_str(), log);
+}
+
+void summariseClip(AppState& state, int clip) {
+  applyBrightestObject(*state.clips, *state.objects, clip, brightestOfRun);
+}
+
 AnalysisDriver& analysisDriver() {
   static AnalysisDriver driver;
   return driver;
@@ -121,6 +141,7 @@ void endOfClip(AppState& state, CReplayThread& replay) {
     clips.SetInt(clip, ClipCol::frames, (run.params.inter ? run.fieldNo / 2 : run.fieldNo) + 1);
   }
 
+  brightestOfRun = BrightestObject{};
   const int trails = linkTrails(run);
   const std::string clipName = clips.GetTextOrEmpty(clip, ClipCol::clip_name);
   const StarLinkSummary stars = driver.starLinks ? driver.starLinks(state) : StarLinkSummary{};
@@ -195,6 +216,17 @@ void finishRun(AppState& state, CReplayThread& replay) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips) return;
   const int first = state.clips->GetInt(clip, ClipCol::oline);
+  if (run.fieldNo == 0 && !runControl().stopRequested) {
+    // Not one frame reached the analysis (a video that cannot be read, or
+    // of another frame size): another level would not help, and the clip
+    // keeps the record it had.
+    replay.post(ReplayCommand::Close);
+    settle(driver.settleMs);
+    if (driver.dialogOpen) closeDialog();
+    ShowMessage("Cannot analyze %s: no frame of its video could be read",
+                state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
+    return;
+  }
   if (first < 0) {
     replay.post(ReplayCommand::Close);
     settle(driver.settleMs);

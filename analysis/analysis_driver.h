@@ -28,6 +28,16 @@ inline constexpr int kProgramVersionNumber = 303;
 // How long one clip may take, retries included.
 inline constexpr int kClipTimeLimitMs = 60000;
 
+// The engine's classification and trajectory of a new object row: type
+// class, stream matching, start and end points, entry velocity (nothing but
+// the row's class without a stream catalogue). Returns the row's class.
+std::string classifyRow(AppState& state, int row, std::FILE* log);
+// The engine's photometry of a new object row: Lmax and mag on the
+// photometric line in force, the light curve's peak line in the log.
+void photometryRow(AppState& state, int row, int trail, const TrailRow& measured, std::FILE* log);
+// The clip's mag, sec and class from the brightest object row of the run.
+void summariseClip(AppState& state, int clip);
+
 struct AnalysisDriver {
   int clipsDone = 0;
   int clipsTotal = 0;
@@ -37,10 +47,11 @@ struct AnalysisDriver {
   // Per new object row, in this order: photometry (the row's Lmax and mag;
   // trail is the run's trail the row was measured from), then classification
   // and trajectory (returns the row's class name; log may be null).
-  std::function<void(AppState&, int row, int trail, const TrailRow&, std::FILE* log)> photometry;
-  std::function<std::string(AppState&, int row, std::FILE* log)> classify;
+  std::function<void(AppState&, int row, int trail, const TrailRow&, std::FILE* log)> photometry =
+      photometryRow;
+  std::function<std::string(AppState&, int row, std::FILE* log)> classify = classifyRow;
   // The clip's mag, sec and class from its brightest object row.
-  std::function<void(AppState&, int clip)> clipSummary;
+  std::function<void(AppState&, int clip)> clipSummary = summariseClip;
   // The valid star links of the current clip.
   std::function<StarLinkSummary(AppState&)> starLinks;
   // Writes the current clip's analysis record (and its ECSV with AP.ecsv);

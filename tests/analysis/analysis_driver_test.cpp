@@ -257,6 +257,18 @@ TEST_F(DriverRun, NoiseOnlyClipGivesTheFallbackRow) {
   EXPECT_EQ(st.clips->GetInt(clip, ClipCol::o), 1);
 }
 
+TEST_F(DriverRun, AClipWithoutReadableFramesKeepsItsRecord) {
+  useClip(nullptr, 0);
+  test::writeFile(replay.clipVideoPath, std::string(100000, '\x5a'));
+  AppState& st = appState();
+  EXPECT_EQ(analyzeClip(st, replay), 0);
+  EXPECT_EQ(records, 0);
+  EXPECT_FALSE(runUnderWay(st));
+  ASSERT_FALSE(ui.ui.messages.empty());
+  EXPECT_EQ(ui.ui.messages.back(),
+            "Cannot analyze M20240812_231500_TST: no frame of its video could be read");
+}
+
 TEST_F(DriverRun, AnalysesOnceWithoutAutomaticRetries) {
   useClip(nullptr, 0);
   AppState& st = appState();
