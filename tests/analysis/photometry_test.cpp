@@ -22,6 +22,7 @@ struct Photometry : ::testing::Test {
     clip = st.clips->AppendLine();
     st.clips->SetInt(clip, ClipCol::oline, -1);
   }
+  void TearDown() override { resetAppState(); }
   // Appends an object row with mag, sec, class and cdeg to the clip's chain.
   int row(float mag, float sec, const char* cls, float cdeg = 0) {
     AppState& st = appState();
