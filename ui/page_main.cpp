@@ -1,14 +1,19 @@
 #include "ui/page_main.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <ctime>
 #include <filesystem>
 
+#include "analysis/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/table_schemas.h"
 #include "platform/ui_hooks.h"
+#include "reports/period_summary.h"
+#include "reports/report_xml.h"
 #include "ui/ck_list.h"
 #include "ui/clip_date_range.h"
 #include "ui/control_id.h"
@@ -56,7 +61,87 @@ CPageMain::CPageMain(QWidget* parent)
   buildDirectoryList();
   buildDateControls();
   buildClipLists();
+  buildActionButtons();
 }
+
+static bool ctrlKeyHeld() {
+  return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+void CPageMain::buildActionButtons() {
+  auto button = [this](const char* text, int id, int x, int y, int width) {
+    auto* made = new QPushButton(text, this);
+    setControlId(made, id);
+    placeInLayoutUnits(made, x, y, width, 12);
+    return made;
+  };
+  clipCount_ = new QLabel(this);
+  setControlId(clipCount_, kClipCountId);
+  placeInLayoutUnits(clipCount_, 160, 82, 60, 10);
+  showClipCount();
+  connect(button("^", kFirstClipId, 112, 96, 14), &QPushButton::clicked, this,
+          [this] { selectFirstClip(); });
+  connect(button("A", kAnalyzeClipId, 128, 96, 14), &QPushButton::clicked, this,
+          [this] { analyzeCurrentClip(); });
+  connect(button("analyze all", kAnalyzeAllId, 144, 96, 46), &QPushButton::clicked, this,
+          [this] { analyzeAllClips(ctrlKeyHeld()); });
+  connect(button("> Mcsv", kSummaryId, 192, 96, 34), &QPushButton::clicked, this,
+          [this] { exportSummary(ctrlKeyHeld()); });
+  connect(button("> Rxml", kReportId, 228, 96, 34), &QPushButton::clicked, this,
+          [this] { exportReport(); });
+}
+
+void CPageMain::showClipCount() {
+  clipCount_->setText(QString::asprintf("%d clips", clipList_->rowCount()));
+}
+
+void CPageMain::refreshAllPages() {
+  // The other pages show the current clip; this page keeps its selection.
+  for (PageId id : {PageId::ProfileAnalyze, PageId::Class, PageId::Plot, PageId::Uty, PageId::View,
+                    PageId::MaskEditor, PageId::TrailMap, PageId::GroundMap})
+    uiHooks().refreshPage(id);
+}
+
+void CPageMain::loadClip(int line) {
+  AnalysisDriver& driver = analysisDriver();
+  if (driver.selectClip && line >= 0)
+    driver.selectClip(appState(), line);
+  else
+    appState().currentClip = line;
+  if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
+  refreshAllPages();
+}
+
+void CPageMain::selectFirstClip() {
+  if (clipList_->rowCount() == 0) return;
+  clipList_->selectRow(0);
+  loadClip(clipList_->LineOfRow(0));
+}
+
+void CPageMain::analyzeCurrentClip() {
+  AppState& state = appState();
+  if (!state.clips || state.currentClip < 0 || state.currentClip >= state.clips->lineCount() ||
+      !state.clips->IsLinePresent(state.currentClip))
+    return;
+  state.clips->SetFloat(state.currentClip, ClipCol::errm, -1);
+  AnalysisDriver& driver = analysisDriver();
+  if (driver.calibrateClip && !driver.calibrateClip(state)) return;
+  driver.clipsDone = driver.clipsTotal = 1;
+  analyzeClip(state);
+  refresh();
+  refreshAllPages();
+}
+
+void CPageMain::analyzeAllClips(bool onlyUnclassified) {
+  if (!appState().clips) return;
+  analyzeAll(appState(), onlyUnclassified);
+  refresh();
+  refreshAllPages();
+}
+
+void CPageMain::exportSummary(bool ctrlHeld) { WritePeriodSummary(appState(), 0, ctrlHeld); }
+
+void CPageMain::exportReport() { WriteReport(appState()); }
 
 void CPageMain::buildClipLists() {
   clipList_ = new CKList(this);
@@ -75,7 +160,7 @@ NavigableGrid* CPageMain::objectGrid() { return objectList_; }
 void CPageMain::onClipRowSelected() {
   // Without a selected row the current clip is none and nothing else happens.
   const int row = clipList_->selectedRow();
-  appState().currentClip = row >= 0 ? clipList_->LineOfRow(row) : -1;
+  loadClip(row >= 0 ? clipList_->LineOfRow(row) : -1);
 }
 
 void CPageMain::onObjectRowSelected() {
@@ -189,6 +274,7 @@ void CPageMain::refresh() {
   if (appState().clips) clipList_->Rebuild();
   if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
   dateFields_->showAll();
+  showClipCount();
 }
 
 int CPageMain::lineOfMessage(const Message& message) const {

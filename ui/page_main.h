@@ -10,6 +10,7 @@
 #include "ui/kd_edit_def.h"
 
 class QButtonGroup;
+class QLabel;
 
 namespace kv2 {
 
@@ -35,6 +36,12 @@ class CPageMain : public CKPage {
   static constexpr int kRangeId = 1021;
   static constexpr int kLatestId = 1022;
   static constexpr int kDateFieldsId = 2601;
+  static constexpr int kClipCountId = 1038;
+  static constexpr int kFirstClipId = 1121;
+  static constexpr int kAnalyzeClipId = 1041;
+  static constexpr int kAnalyzeAllId = 1036;
+  static constexpr int kSummaryId = 1029;
+  static constexpr int kReportId = 1042;
   // Date fields in their table.
   enum DateField { kYear, kMonth, kDay, kHour, kDays, kDateFieldCount };
 
@@ -54,6 +61,18 @@ class CPageMain : public CKPage {
   // The date filter mode: 0 all, 1 range, 2 latest.
   void setDateMode(int mode);
 
+  // "^": selects the first row of the clip list and loads its clip.
+  void selectFirstClip();
+  // "A": analyses the current clip afresh (pointing and calibration first).
+  void analyzeCurrentClip();
+  // "analyze all"; with Ctrl held only unclassified and non-meteor clips.
+  void analyzeAllClips(bool onlyUnclassified);
+  // "> Mcsv" and "> Rxml" (Ctrl held marks the summary's rows).
+  void exportSummary(bool ctrlHeld);
+  void exportReport();
+  // "%d clips" with the clip list's rows.
+  void showClipCount();
+
   void refresh() override;
   bool onMessage(const Message& message) override;
 
@@ -61,6 +80,9 @@ class CPageMain : public CKPage {
   void buildDirectoryList();
   void buildDateControls();
   void buildClipLists();
+  void buildActionButtons();
+  void loadClip(int line);
+  void refreshAllPages();
   void onClipRowSelected();
   void onObjectRowSelected();
   void afterDateSpin(int index, int direction);
@@ -71,6 +93,7 @@ class CPageMain : public CKPage {
   CKList* objectList_ = nullptr;
   CKDEditGroup* dateFields_ = nullptr;
   QButtonGroup* modes_ = nullptr;
+  QLabel* clipCount_ = nullptr;
   std::array<CKDEditDef, kDateFieldCount> dateDefs_{};
 };
 
