@@ -17,6 +17,8 @@
 #include "astro/astro_state.h"
 #include "astro/calibration_state.h"
 #include "astro/star_catalogue.h"
+#include "core/clip_hooks.h"
+#include "core/frame_paths.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "reports/click_log.h"
@@ -109,6 +111,11 @@ struct AppState {
 
   // Time, coordinates, lens model tables, ground map and map marks.
   AstroState astro;
+
+  // The selected clip: the per-frame data of its analysis record and its
+  // video file.
+  FramePaths framePaths;
+  ClipVideo clipVideo;
 
   // Frame images of IF.cx x IF.cy pixels.
   std::array<FrameImage, kFrameImageCount> frames;
