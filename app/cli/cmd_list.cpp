@@ -1,0 +1,163 @@
+// kv2cli list DIR...: scans clip directories as "read dir" does and prints
+// the clip table, so that one sees at once what a night holds.
+#include <cstdio>
+#include <string>
+
+#include "app/cli/command.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/cell_table_scan.h"
+#include "core/clip_list.h"
+#include "core/string_pool.h"
+#include "core/table_schemas.h"
+
+namespace kv2::cli {
+namespace {
+
+std::string jsonText(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += *p;
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += *p;
+    }
+  }
+  return out + "\"";
+}
+
+std::string clipTimeText(CKTABLE& clips, int line) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%05.2f",
+                clips.GetInt(line, ClipCol::y), clips.GetInt(line, ClipCol::mo),
+                clips.GetInt(line, ClipCol::d), clips.GetInt(line, ClipCol::h),
+                clips.GetInt(line, ClipCol::m),
+                static_cast<double>(clips.GetFloat(line, ClipCol::s)));
+  return text;
+}
+
+// "--from YYYY-MM-DD[-HH]" sets the start of the date window.
+bool parseFrom(const std::string& text, Settings& s) {
+  int y = 0, mo = 0, d = 0, h = s.H, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3) return false;
+  if (text[used] != '\0' &&
+      (std::sscanf(text.c_str() + used, "%*1[-T ]%2d", &h) != 1 || h < 0 || h > 23)) {
+    return false;
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  s.Y = y;
+  s.M = mo;
+  s.D = d;
+  s.H = h;
+  return true;
+}
+
+void printTable(CKTABLE& clips, bool json) {
+  ScopedClassicNumbers classic;
+  int count = 0;
+  if (json) std::printf("[");
+  for (int line = 0; line < clips.lineCount(); ++line) {
+    if (!clips.IsLinePresent(line)) continue;
+    const char* name = clips.GetTextOrEmpty(line, ClipCol::clip_name);
+    const char* media = clips.GetTextOrEmpty(line, ClipCol::media);
+    const char* cls = clips.GetTextOrEmpty(line, ClipCol::class_);
+    const double mb = clips.GetFloat(line, ClipCol::MB);
+    const int objects = clips.GetInt(line, ClipCol::o);
+    const double mag = clips.GetFloat(line, ClipCol::mag);
+    if (json) {
+      std::printf(
+          "%s\n  {\"name\": %s, \"directory\": %s, \"media\": %s, \"time\": %s, "
+          "\"MB\": %.3f, \"objects\": %d, \"class\": %s, \"mag\": %.2f, \"MT\": %u}",
+          count ? "," : "", jsonText(name).c_str(),
+          jsonText(clips.GetTextOrEmpty(line, ClipCol::directory)).c_str(), jsonText(media).c_str(),
+          jsonText(clipTimeText(clips, line).c_str()).c_str(), mb, objects, jsonText(cls).c_str(),
+          mag, clips.GetUnsigned(line, ClipCol::MT));
+    } else {
+      if (count == 0) {
+        std::printf("%-24s %-8s  %-22s %8s %4s %-8s %6s\n", "name", "media", "time", "MB", "obj",
+                    "class", "mag");
+      }
+      std::printf("%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f\n", name, media,
+                  clipTimeText(clips, line).c_str(), mb, objects, cls, mag);
+    }
+    ++count;
+  }
+  if (json) {
+    std::printf("%s]\n", count ? "\n" : "");
+  } else {
+    std::printf("%d clips\n", count);
+  }
+  std::fflush(stdout);
+}
+
+int runList(const Args& args) {
+  if (args.positional().empty()) {
+    std::fprintf(stderr,
+                 "kv2cli list: give at least one clip directory (see kv2cli list --help)\n");
+    return 2;
+  }
+  AppState& state = appState();
+  setSettingsDefaults(state.settings, std::string(), std::string());
+  state.settings.dirrange = 0;
+  if (args.has("from")) {
+    if (!parseFrom(args.value("from"), state.settings)) {
+      std::fprintf(stderr, "kv2cli list: --from wants YYYY-MM-DD or YYYY-MM-DD-HH\n");
+      return 2;
+    }
+    state.settings.dirrange = 1;
+  }
+  if (args.has("days")) {
+    int days = 1;
+    std::string error;
+    if (!args.intValue("days", 1, days, error) || days < 0) {
+      std::fprintf(stderr, "kv2cli list: --days wants a number of days\n");
+      return 2;
+    }
+    state.settings.days = days;
+    if (!args.has("from")) {
+      setLatestStartDate(state.settings, std::time(nullptr));
+    }
+    state.settings.dirrange = 1;
+  }
+  PoolStore("initial str");
+  resetTableSchemas();
+  state.clips = CreateTable(clipSchema);
+  state.objects = CreateTable(objectSchema);
+  state.clipDirs = CreateTable(clipDirectorySchema);
+  for (const std::string& dir : args.positional()) {
+    const int line = state.clipDirs->AppendLine();
+    state.clipDirs->SetInt(line, DirCol::use, 1);
+    state.clipDirs->SetText(line, DirCol::dir, dir.c_str());
+  }
+  ReadDirectories(state);
+  printTable(*state.clips, args.has("json"));
+  return 0;
+}
+
+const CommandRegistration kRegistration{
+    Command{"list",
+            "scan clip directories and print the clip table",
+            "usage: kv2cli list [--json] [--from DATE] [--days N] DIR...\n\n"
+            "Scans each DIR and its subdirectories (except Trash) as \"read dir\" does and\n"
+            "prints one line per clip: base name, media text, capture time, size in MB,\n"
+            "objects found by the analysis, class and magnitude of the main object.\n\n"
+            "Media text: A/W video (.avi/.wmv); B, J, b, j, C still image (P/S BMP, P/S\n"
+            "JPG, other BMP, other JPG, C.BMP); M capture mask; N mask layer; x capture\n"
+            "record; X analysis record; t T.jpg; * other files.\n\n"
+            "With --from (and --days, default 1) only dated clips inside the window are\n"
+            "listed; --days alone counts back from now.\n\n"
+            "example: kv2cli list --json /data/clips/2024-08-12",
+            {{"json", false, "print a JSON array instead of the table", ""},
+             {"from", true, "start of the date window (local clip time), YYYY-MM-DD[-HH]", "DATE"},
+             {"days", true, "length of the date window in days", "N"}},
+            runList}};
+
+}  // namespace
+
+}  // namespace kv2::cli

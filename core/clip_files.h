@@ -1,0 +1,65 @@
+// The files of a clip: which kind a file name is, the base name it belongs
+// to, its flag bit in the clip's MT column and its mark in the clip's
+// 8-character media text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv2 {
+
+// The kinds of clip files, numbered as their flag bits are ordered.
+enum class ClipFileKind {
+  Avi = 0,              // ".avi"
+  Wmv = 1,              // ".wmv"
+  PeakBmp = 2,          // "P.BMP", the peak-hold image
+  StillBmp = 3,         // "S.BMP"
+  PeakJpg = 4,          // "P.JPG"
+  StillJpg = 5,         // "S.JPG"
+  PlainBmp = 6,         // any other ".BMP"
+  PlainJpg = 7,         // any other ".JPG"
+  CompBmp = 8,          // "C.BMP"
+  MaskLayer = 9,        // "N.BMP", the mask layer
+  CaptureMask = 10,     // "M.BMP", the capture program's mask
+  CaptureRecord = 11,   // ".xml" (lower case)
+  AnalysisRecord = 12,  // "A.XML" (upper case)
+  Thumbnail = 13,       // "T.jpg"
+  Other = 14,           // any other file
+};
+
+// MT flag bits of the kinds.
+inline constexpr uint32_t kFlagAvi = 0x1;
+inline constexpr uint32_t kFlagWmv = 0x2;
+inline constexpr uint32_t kFlagPeakBmp = 0x10;
+inline constexpr uint32_t kFlagStillBmp = 0x20;
+inline constexpr uint32_t kFlagPeakJpg = 0x40;
+inline constexpr uint32_t kFlagStillJpg = 0x80;
+inline constexpr uint32_t kFlagPlainBmp = 0x100;
+inline constexpr uint32_t kFlagPlainJpg = 0x200;
+inline constexpr uint32_t kFlagCompBmp = 0x400;
+inline constexpr uint32_t kFlagMaskLayer = 0x1000;
+inline constexpr uint32_t kFlagCaptureMask = 0x2000;
+inline constexpr uint32_t kFlagCaptureRecord = 0x10000;
+inline constexpr uint32_t kFlagAnalysisRecord = 0x20000;
+inline constexpr uint32_t kFlagThumbnail = 0x40000;
+inline constexpr uint32_t kFlagOther = 0x80000;
+
+// The media text of a clip before any file is seen.
+inline constexpr const char* kBlankMedia = "        ";
+
+struct ClipFile {
+  ClipFileKind kind = ClipFileKind::Other;
+  std::string baseName;  // the clip's base name
+};
+
+// Decides whether a file name belongs to a clip ("M...", longer than 4
+// characters, a three-letter extension) and of which kind. False for other
+// names and for the capture program's logs ("L.csv").
+bool classifyClipFile(const std::string& fileName, ClipFile* file);
+
+uint32_t clipFileFlag(ClipFileKind kind);
+
+// Sets the kind's mark in an 8-character media text.
+void markMedia(ClipFileKind kind, char media[8]);
+
+}  // namespace kv2

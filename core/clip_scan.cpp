@@ -1,0 +1,196 @@
+#include "core/clip_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "astro/profile_file.h"
+#include "astro/time_scales.h"
+#include "core/analysis_record.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/clip_files.h"
+#include "core/messages.h"
+#include "core/table_schemas.h"
+#include "core/xml_record.h"
+
+namespace fs = std::filesystem;
+
+namespace kv2 {
+
+namespace {
+
+constexpr double kBytesPerMegabyte = 1048576.0;
+
+struct Entry {
+  std::string name;
+  bool directory = false;
+  std::uintmax_t size = 0;
+};
+
+// The entries of a directory in name order, so that every scan lists the
+// clips the same way.
+bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
+  std::error_code error;
+  fs::directory_iterator it(dir, error);
+  if (error) return false;
+  for (const fs::directory_entry& e : it) {
+    Entry entry;
+    entry.name = e.path().filename().string();
+    std::error_code ignored;
+    entry.directory = e.is_directory(ignored);
+    if (!entry.directory) {
+      if (!e.is_regular_file(ignored)) continue;
+      entry.size = e.file_size(ignored);
+      if (ignored) entry.size = 0;
+    }
+    entries->push_back(std::move(entry));
+  }
+  std::sort(entries->begin(), entries->end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return true;
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// A new clip line with the profile in force and the clip defaults.
+int newClipLine(AppState& state, const std::string& dir, const std::string& base) {
+  CKTABLE& clips = *state.clips;
+  const int line = clips.AppendLine();
+  clips.SetInt(line, ClipCol::oline, -1);
+  clips.SetText(line, ClipCol::clip_name, base.c_str());
+  clips.SetText(line, ClipCol::directory, dir.c_str());
+  int y = 0, mo = 0, d = 0, h = 0, m = 0, s = 0;
+  if (clipNameTime(base, &y, &mo, &d, &h, &m, &s)) {
+    clips.SetInt(line, ClipCol::y, y);
+    clips.SetInt(line, ClipCol::mo, mo);
+    clips.SetInt(line, ClipCol::d, d);
+    clips.SetInt(line, ClipCol::h, h);
+    clips.SetInt(line, ClipCol::m, m);
+    clips.SetFloat(line, ClipCol::s, static_cast<float>(s));
+  }
+  profileToRecord(state.settings, clips, line);
+  clips.SetFloat(line, ClipCol::errm, -1.0f);
+  clips.SetFloat(line, ClipCol::fps, static_cast<float>(state.clipDefaults.fps));
+  clips.SetInt(line, ClipCol::sipos, state.clipDefaults.textTop);
+  clips.SetInt(line, ClipCol::sisize, state.clipDefaults.textRows);
+  clips.SetText(line, ClipCol::profile, state.currentProfileName.c_str());
+  clips.SetText(line, ClipCol::media, kBlankMedia);
+  return line;
+}
+
+// Reads the capture record into a clip line. The record's attributes are
+// the capture program's; whatever names the scan's own columns (name,
+// directory, media, flags, size, chain) is not taken, so a record cannot
+// split a clip or point it elsewhere.
+void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
+  const std::string name = clips.GetTextOrEmpty(line, ClipCol::clip_name);
+  const std::string dir = clips.GetTextOrEmpty(line, ClipCol::directory);
+  const std::string media = clips.GetTextOrEmpty(line, ClipCol::media);
+  const uint32_t mt = clips.GetUnsigned(line, ClipCol::MT);
+  const float mb = clips.GetFloat(line, ClipCol::MB);
+  const int oline = clips.GetInt(line, ClipCol::oline);
+  clips.SetInt(line, ClipCol::drop, -1);
+  ReadClipRecord(path, "halcyra_record", clips, line);
+  clips.SetText(line, ClipCol::clip_name, name.c_str());
+  clips.SetText(line, ClipCol::directory, dir.c_str());
+  clips.SetText(line, ClipCol::media, media.c_str());
+  clips.SetUnsigned(line, ClipCol::MT, mt);
+  clips.SetFloat(line, ClipCol::MB, mb);
+  clips.SetInt(line, ClipCol::oline, oline);
+}
+
+void scanTree(AppState& state, const std::string& dir, const DateWindow& window) {
+  std::vector<Entry> entries;
+  if (!listDirectory(dir, &entries)) return;
+  CKTABLE& clips = *state.clips;
+  const int firstLine = clips.lineCount();  // clips of this directory start here
+  const int range = state.settings.dirrange;
+  for (const Entry& entry : entries) {
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    if (entry.directory) {
+      if (entry.name != "Trash") scanTree(state, joinPath(dir, entry.name), window);
+      continue;
+    }
+    ClipFile file;
+    if (!classifyClipFile(entry.name, &file)) continue;
+    int y, mo, d, h, m, s;
+    if (clipNameTime(entry.name, &y, &mo, &d, &h, &m, &s)) {
+      if (range != 0) {
+        const double t = mjdFromCalendar(y, mo, d, h, m, static_cast<float>(s));
+        if (t < window.start || t > window.end) continue;
+      }
+    } else if (file.kind == ClipFileKind::Other || range != 0) {
+      continue;
+    }
+
+    int line = -1;
+    for (int l = firstLine; l < clips.lineCount(); ++l) {
+      if (clips.IsLinePresent(l) && file.baseName == clips.GetTextOrEmpty(l, ClipCol::clip_name)) {
+        line = l;
+        break;
+      }
+    }
+    if (line < 0) line = newClipLine(state, dir, file.baseName);
+
+    char media[9];
+    std::snprintf(media, sizeof media, "%-8.8s", clips.GetTextOrEmpty(line, ClipCol::media));
+    markMedia(file.kind, media);
+    const std::string path = joinPath(dir, entry.name);
+    const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+    if (file.kind == ClipFileKind::CaptureRecord) {
+      if (!(flags & kFlagAnalysisRecord)) {
+        readCaptureRecord(clips, line, path);
+      }
+    } else if (file.kind == ClipFileKind::AnalysisRecord) {
+      ReadAnalysisRecord(clips, *state.objects, path, line);
+      clips.SetText(line, ClipCol::clip_name, file.baseName.c_str());
+      clips.SetText(line, ClipCol::profile, entry.name.c_str());
+    }
+    clips.SetUnsigned(line, ClipCol::MT, flags | clipFileFlag(file.kind));
+    clips.SetText(line, ClipCol::media, media);
+    clips.SetFloat(line, ClipCol::MB,
+                   clips.GetFloat(line, ClipCol::MB) +
+                       static_cast<float>(static_cast<double>(entry.size) / kBytesPerMegabyte));
+  }
+}
+
+}  // namespace
+
+DateWindow dateWindow(const Settings& s) {
+  DateWindow window;
+  window.start = mjdFromCalendar(s.Y, s.M, s.D, s.H, 0, 0.0f);
+  window.end = window.start + s.days;
+  return window;
+}
+
+bool clipNameTime(const std::string& name, int* y, int* mo, int* d, int* h, int* m, int* s) {
+  if (name.size() < 16 || name[0] != 'M' || name[9] != '_') return false;
+  // Fixed-width digits only: a sign or blank inside is no date.
+  static constexpr int kDigitPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+  for (int i : kDigitPositions) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return std::sscanf(name.c_str(), "M%04d%02d%02d_%02d%02d%02d", y, mo, d, h, m, s) == 6;
+}
+
+int ScanClipDirectory(AppState& state, const std::string& directory) {
+  if (directory.empty()) {
+    ShowMessage("Input Directory is null\nPlease assign directory");
+    return -1;
+  }
+  std::error_code error;
+  if (!fs::is_directory(directory, error)) {
+    ShowMessage("Cannot read directory %s", directory.c_str());
+    return -1;
+  }
+  scanTree(state, directory, dateWindow(state.settings));
+  return state.clips->lineCount();
+}
+
+}  // namespace kv2

@@ -1,0 +1,36 @@
+// The directory scan behind "read dir": every clip file of a directory tree
+// becomes part of a line of the clip table, one line per base name and
+// directory, with its media text, file-kind flags, size, capture record and
+// analysis record.
+#pragma once
+
+#include <string>
+
+namespace kv2 {
+
+struct AppState;
+struct Settings;
+
+// The date window of the scan as MJD: from AP.Y-AP.M-AP.D AP.H:00:00 for
+// AP.days days, both ends included.
+struct DateWindow {
+  double start = 0;
+  double end = 0;
+};
+DateWindow dateWindow(const Settings& settings);
+
+// The capture time in a dated clip file name ("M%04d%02d%02d_%02d%02d%02d",
+// "_" tenth, fixed-width digits). False for names without a date.
+bool clipNameTime(const std::string& name, int* y, int* mo, int* d, int* h, int* m, int* s);
+
+// Adds the clips of a directory and its subdirectories (except those named
+// "Trash") to the clip table. With AP.dirrange not 0 only dated files inside
+// the date window count. A base name met again in the same directory adds to
+// the clip found there; the analysis record's values win over the capture
+// record's in whatever order the two are met. Returns the number of clip
+// lines in the table afterwards; -1 when the directory text is empty
+// ("Input Directory is null\nPlease assign directory") or the directory
+// cannot be read ("Cannot read directory %s").
+int ScanClipDirectory(AppState& state, const std::string& directory);
+
+}  // namespace kv2

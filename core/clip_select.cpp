@@ -1,0 +1,165 @@
+#include "core/clip_select.h"
+
+#include <strings.h>
+
+#include <filesystem>
+
+#include "astro/clip_time.h"
+#include "astro/profile_file.h"
+#include "core/analysis_record.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/clip_files.h"
+#include "core/clip_hooks.h"
+#include "core/table_schemas.h"
+#include "platform/ui_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace kv2 {
+
+namespace {
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Marks the clip's objects shown and makes the first of them current.
+void showClipObjects(AppState& state, int clip) {
+  CKTABLE& objects = *state.objects;
+  CKTABLE& clips = *state.clips;
+  for (int line = 0; line < objects.lineCount(); ++line) {
+    if (objects.IsLinePresent(line)) objects.SetInt(line, ObjCol::disp, 0);
+  }
+  const uint32_t sel = clips.GetUnsigned(clip, ClipCol::disp);
+  int first = -1;
+  int line = clips.GetInt(clip, ClipCol::oline);
+  for (int steps = 0; line >= 0 && steps <= objects.lineCount(); ++steps) {
+    if (line >= objects.lineCount() || !objects.IsLinePresent(line)) break;
+    if (first < 0) first = line;
+    objects.SetInt(line, ObjCol::disp, 1);
+    objects.SetUnsigned(line, ObjCol::sel, sel);
+    line = objects.GetInt(line, ObjCol::olinenext);
+  }
+  state.currentObject = first;
+  clipHooks().selectObject(state, first);
+}
+
+ClipTime clipTimeOf(CKTABLE& clips, int line) {
+  ClipTime t;
+  t.year = clips.GetInt(line, ClipCol::y);
+  t.month = clips.GetInt(line, ClipCol::mo);
+  t.day = clips.GetInt(line, ClipCol::d);
+  t.hour = clips.GetInt(line, ClipCol::h);
+  t.minute = clips.GetInt(line, ClipCol::m);
+  t.second = clips.GetFloat(line, ClipCol::s);
+  t.offset = clips.GetInt(line, ClipCol::tz);
+  return t;
+}
+
+}  // namespace
+
+std::string findClipFile(const std::string& directory, const std::string& baseName,
+                         const std::string& suffix) {
+  const std::string exact = joinPath(directory, baseName + suffix);
+  std::error_code error;
+  if (fs::is_regular_file(exact, error)) return exact;
+  const std::string wanted = baseName + suffix;
+  fs::directory_iterator it(directory, error);
+  if (error) return {};
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == wanted.size() && name.compare(0, baseName.size(), baseName) == 0 &&
+        strcasecmp(name.c_str() + baseName.size(), suffix.c_str()) == 0) {
+      return e.path().string();
+    }
+  }
+  return {};
+}
+
+std::string clipStillPath(CKTABLE& clips, int line) {
+  static const struct {
+    uint32_t flag;
+    const char* suffix;
+  } kOrder[] = {
+      {kFlagStillBmp, "S.BMP"}, {kFlagPeakBmp, "P.BMP"},   {kFlagStillJpg, "S.JPG"},
+      {kFlagPeakJpg, "P.JPG"},  {kFlagPlainBmp, ".BMP"},   {kFlagPlainJpg, ".JPG"},
+      {kFlagCompBmp, "C.BMP"},  {kFlagMaskLayer, "N.BMP"}, {kFlagCaptureMask, "M.BMP"},
+  };
+  const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+  const std::string dir = clips.GetTextOrEmpty(line, ClipCol::directory);
+  const std::string base = clips.GetTextOrEmpty(line, ClipCol::clip_name);
+  for (const auto& still : kOrder) {
+    if (!(flags & still.flag)) continue;
+    const std::string path = findClipFile(dir, base, still.suffix);
+    if (!path.empty()) return path;
+  }
+  return {};
+}
+
+void SelectClip(AppState& state, int line, bool reload) {
+  ClipHooks& hooks = clipHooks();
+  CKTABLE& clips = *state.clips;
+  if (line >= clips.lineCount() || (line >= 0 && !clips.IsLinePresent(line))) line = -1;
+  state.currentClip = line;
+  hooks.discardClipWork(state);
+  state.analysisStartOverride = -1;
+  state.analysisEndOverride = -1;
+  hooks.closeReplay(state);
+
+  if (line >= 0) {
+    const std::string dir = clips.GetTextOrEmpty(line, ClipCol::directory);
+    const std::string base = clips.GetTextOrEmpty(line, ClipCol::clip_name);
+    hooks.setWindowTitle("KorvaneV2 " + joinPath(dir, base));
+    const int cx = state.settings.cx;
+    const int cy = state.settings.cy;
+    if (profileFromRecord(state.settings, clips, line)) {
+      if (state.settings.cx != cx || state.settings.cy != cy) sizeFrameImages(state);
+      hooks.rebuildLensTables(state);
+    }
+    hooks.setClipTime(state, clipTimeOf(clips, line));
+    state.currentProfileName = clips.GetTextOrEmpty(line, ClipCol::profile);
+    if (reload) ReadFramePaths(state);
+    showClipObjects(state, line);
+
+    hooks.loadStillImage(state, clipStillPath(clips, line));
+    hooks.loadMaskLayer(state, line);
+    hooks.readClickLog(state, joinPath(dir, base + "_clicks.csv"));
+
+    ClipVideo video;
+    video.directory = dir;
+    const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+    std::string path;
+    if ((flags & kFlagAvi) && !(path = findClipFile(dir, base, ".avi")).empty()) {
+      video.videoPath = path;
+      video.videoKind = 'a';
+    } else if ((flags & kFlagWmv) && !(path = findClipFile(dir, base, ".wmv")).empty()) {
+      video.videoPath = path;
+      video.videoKind = 'w';
+    }
+    state.clipVideo = video;
+    hooks.setClipVideo(state, video);
+  } else {
+    hooks.setWindowTitle("KorvaneV2");
+    hooks.loadStillImage(state, std::string());
+    hooks.loadMaskLayer(state, -1);
+    hooks.readClickLog(state, std::string());
+    state.clipVideo = ClipVideo{};
+    hooks.setClipVideo(state, state.clipVideo);
+    state.framePaths.clear();
+    state.currentObject = -1;
+    hooks.selectObject(state, -1);
+    if (line == -1) {
+      ClipTime t;
+      t.year = 2007;
+      t.month = 1;
+      t.day = 1;
+      t.offset = 32400;
+      hooks.setClipTime(state, t);
+    }
+  }
+  uiHooks().refreshPage(PageId::All);
+}
+
+}  // namespace kv2
