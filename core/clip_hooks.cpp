@@ -1,14 +1,26 @@
 #include "core/clip_hooks.h"
 
+#include "astro/clip_time.h"
+#include "astro/lens_model.h"
+#include "core/app_state.h"
+
 namespace kv2 {
 
 namespace {
 
 ClipHooks defaultClipHooks() {
   ClipHooks hooks;
-  hooks.setClipTime = [](AppState&, const ClipTime&) {};
-  hooks.updateClipTime = [](AppState&) {};
-  hooks.rebuildLensTables = [](AppState&) {};
+  hooks.setClipTime = [](AppState& state, const ClipTime& time) {
+    ClipTime& t = state.astro.clipTime;
+    t = time;
+    updateClipTime(state.astro.leapSeconds, state.settings.profile.p_lng, &t);
+  };
+  hooks.updateClipTime = [](AppState& state) {
+    updateClipTime(state.astro.leapSeconds, state.settings.profile.p_lng, &state.astro.clipTime);
+  };
+  hooks.rebuildLensTables = [](AppState& state) {
+    buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
+  };
   hooks.discardClipWork = [](AppState&) {};
   hooks.closeReplay = [](AppState&) {};
   hooks.loadStillImage = [](AppState&, const std::string&) { return 0; };

@@ -1,8 +1,9 @@
 // What loading a clip, reading a profile and writing an analysis record ask
 // of other subsystems: the clip time, the lens tables, the still image, the
 // mask layer, the click log, the replay paths, the star links, the ECSV
-// export and the window title. Each slot starts with a plain default (most
-// do nothing); the subsystem that owns the piece installs its own.
+// export and the window title. Each slot starts with a plain default (the
+// clip time and lens tables of the astronomy state; nothing for the rest);
+// the subsystem that owns the piece installs its own.
 #pragma once
 
 #include <functional>
