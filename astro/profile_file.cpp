@@ -132,6 +132,8 @@ int loadProfileFile(AppState& state, const std::string& path) {
   const int line = clips.AppendLine();
   clips.SetInt(line, ClipCol::oline, -1);
   profileToRecord(state.settings, clips, line);
+  // Only a file that names its own stretch factor holds a profile.
+  clips.SetFloat(line, ClipCol::yx, 0.0f);
   clips.SetFloat(line, ClipCol::fps, static_cast<float>(state.clipDefaults.fps));
   clips.SetInt(line, ClipCol::sipos, state.clipDefaults.textTop);
   clips.SetInt(line, ClipCol::sisize, state.clipDefaults.textRows);

@@ -17,7 +17,7 @@
 #include "astro/astro_state.h"
 #include "astro/calibration_state.h"
 #include "astro/star_catalogue.h"
-#include "core/clip_hooks.h"
+#include "core/clip_video.h"
 #include "core/frame_paths.h"
 #include "core/settings.h"
 #include "core/settings_file.h"

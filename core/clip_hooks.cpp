@@ -1,7 +1,9 @@
 #include "core/clip_hooks.h"
 
+#include "astro/clip_still.h"
 #include "astro/clip_time.h"
 #include "astro/lens_model.h"
+#include "astro/mask_file.h"
 #include "core/app_state.h"
 
 namespace kv2 {
@@ -23,8 +25,13 @@ ClipHooks defaultClipHooks() {
   };
   hooks.discardClipWork = [](AppState&) {};
   hooks.closeReplay = [](AppState&) {};
-  hooks.loadStillImage = [](AppState&, const std::string&) { return 0; };
-  hooks.loadMaskLayer = [](AppState&, int) {};
+  hooks.loadStillImage = [](AppState& state, int clipLine) {
+    if (clipLine >= 0)
+      loadClipStill(state, clipLine);
+    else
+      clearStillImage(state);
+  };
+  hooks.loadMaskLayer = [](AppState& state, int clipLine) { rebuildMaskLayer(state, clipLine); };
   hooks.readClickLog = [](AppState&, const std::string&) {};
   hooks.setClipVideo = [](AppState&, const ClipVideo&) {};
   hooks.setWindowTitle = [](const std::string&) {};

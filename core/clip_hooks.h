@@ -1,25 +1,20 @@
 // What loading a clip, reading a profile and writing an analysis record ask
 // of other subsystems: the clip time, the lens tables, the still image, the
 // mask layer, the click log, the replay paths, the star links, the ECSV
-// export and the window title. Each slot starts with a plain default (the
-// clip time and lens tables of the astronomy state; nothing for the rest);
-// the subsystem that owns the piece installs its own.
+// export and the window title. Each slot starts with the engine's own piece
+// where there is one (clip time, lens tables, still image, mask layer) and
+// does nothing otherwise; a front end or subsystem installs its own.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "core/clip_video.h"
+
 namespace kv2 {
 
 struct AppState;
 struct ClipTime;
-
-// The video of the selected clip: 'a' for ".avi", 'w' for ".wmv", 0 none.
-struct ClipVideo {
-  std::string directory;
-  std::string videoPath;
-  char videoKind = 0;
-};
 
 struct ClipHooks {
   // The current clip time was set (clock values and offset); the owner
@@ -35,9 +30,9 @@ struct ClipHooks {
   // Close an open replay graph, show ">" on the play button, rewind, and
   // delete the replay cache copy of the previous clip.
   std::function<void(AppState&)> closeReplay;
-  // The still image: load the file into the still-image buffer (1 when
-  // loaded); an empty path fills the buffer with black.
-  std::function<int(AppState&, const std::string& path)> loadStillImage;
+  // The still image of clip line (the first it has of S.BMP, P.BMP, S.JPG,
+  // P.JPG, .BMP, .JPG, C.BMP, N.BMP, M.BMP); line < 0 makes it black.
+  std::function<void(AppState&, int clipLine)> loadStillImage;
   // The mask layer of clip line (N.BMP, else M.BMP converted, else derived
   // from the still image); line < 0 fills it with 0.
   std::function<void(AppState&, int clipLine)> loadMaskLayer;

@@ -1,9 +1,6 @@
 #include "core/clip_select.h"
 
-#include <strings.h>
-
-#include <filesystem>
-
+#include "astro/clip_still.h"
 #include "astro/clip_time.h"
 #include "astro/profile_file.h"
 #include "core/analysis_record.h"
@@ -13,8 +10,6 @@
 #include "core/clip_hooks.h"
 #include "core/table_schemas.h"
 #include "platform/ui_hooks.h"
-
-namespace fs = std::filesystem;
 
 namespace kv2 {
 
@@ -60,49 +55,11 @@ ClipTime clipTimeOf(CKTABLE& clips, int line) {
 
 }  // namespace
 
-std::string findClipFile(const std::string& directory, const std::string& baseName,
-                         const std::string& suffix) {
-  const std::string exact = joinPath(directory, baseName + suffix);
-  std::error_code error;
-  if (fs::is_regular_file(exact, error)) return exact;
-  const std::string wanted = baseName + suffix;
-  fs::directory_iterator it(directory, error);
-  if (error) return {};
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.size() == wanted.size() && name.compare(0, baseName.size(), baseName) == 0 &&
-        strcasecmp(name.c_str() + baseName.size(), suffix.c_str()) == 0) {
-      return e.path().string();
-    }
-  }
-  return {};
-}
-
-std::string clipStillPath(CKTABLE& clips, int line) {
-  static const struct {
-    uint32_t flag;
-    const char* suffix;
-  } kOrder[] = {
-      {kFlagStillBmp, "S.BMP"}, {kFlagPeakBmp, "P.BMP"},   {kFlagStillJpg, "S.JPG"},
-      {kFlagPeakJpg, "P.JPG"},  {kFlagPlainBmp, ".BMP"},   {kFlagPlainJpg, ".JPG"},
-      {kFlagCompBmp, "C.BMP"},  {kFlagMaskLayer, "N.BMP"}, {kFlagCaptureMask, "M.BMP"},
-  };
-  const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
-  const std::string dir = clips.GetTextOrEmpty(line, ClipCol::directory);
-  const std::string base = clips.GetTextOrEmpty(line, ClipCol::clip_name);
-  for (const auto& still : kOrder) {
-    if (!(flags & still.flag)) continue;
-    const std::string path = findClipFile(dir, base, still.suffix);
-    if (!path.empty()) return path;
-  }
-  return {};
-}
-
 void SelectClip(AppState& state, int line, bool reload) {
   ClipHooks& hooks = clipHooks();
   CKTABLE& clips = *state.clips;
   if (line >= clips.lineCount() || (line >= 0 && !clips.IsLinePresent(line))) line = -1;
-  state.currentClip = line;
+  state.currentClip = line < 0 ? -1 : line;
   hooks.discardClipWork(state);
   state.analysisStartOverride = -1;
   state.analysisEndOverride = -1;
@@ -123,26 +80,25 @@ void SelectClip(AppState& state, int line, bool reload) {
     if (reload) ReadFramePaths(state);
     showClipObjects(state, line);
 
-    hooks.loadStillImage(state, clipStillPath(clips, line));
+    hooks.loadStillImage(state, line);
     hooks.loadMaskLayer(state, line);
     hooks.readClickLog(state, joinPath(dir, base + "_clicks.csv"));
 
     ClipVideo video;
     video.directory = dir;
     const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
-    std::string path;
-    if ((flags & kFlagAvi) && !(path = findClipFile(dir, base, ".avi")).empty()) {
-      video.videoPath = path;
+    if (flags & kFlagAvi) {
+      video.videoPath = existingClipFilePath(state, line, ".avi");
       video.videoKind = 'a';
-    } else if ((flags & kFlagWmv) && !(path = findClipFile(dir, base, ".wmv")).empty()) {
-      video.videoPath = path;
+    } else if (flags & kFlagWmv) {
+      video.videoPath = existingClipFilePath(state, line, ".wmv");
       video.videoKind = 'w';
     }
     state.clipVideo = video;
     hooks.setClipVideo(state, video);
   } else {
     hooks.setWindowTitle("KorvaneV2");
-    hooks.loadStillImage(state, std::string());
+    hooks.loadStillImage(state, -1);
     hooks.loadMaskLayer(state, -1);
     hooks.readClickLog(state, std::string());
     state.clipVideo = ClipVideo{};

@@ -140,23 +140,23 @@ int runList(const Args& args) {
   return 0;
 }
 
-const CommandRegistration kRegistration{
-    Command{"list",
-            "scan clip directories and print the clip table",
-            "usage: kv2cli list [--json] [--from DATE] [--days N] DIR...\n\n"
-            "Scans each DIR and its subdirectories (except Trash) as \"read dir\" does and\n"
-            "prints one line per clip: base name, media text, capture time, size in MB,\n"
-            "objects found by the analysis, class and magnitude of the main object.\n\n"
-            "Media text: A/W video (.avi/.wmv); B, J, b, j, C still image (P/S BMP, P/S\n"
-            "JPG, other BMP, other JPG, C.BMP); M capture mask; N mask layer; x capture\n"
-            "record; X analysis record; t T.jpg; * other files.\n\n"
-            "With --from (and --days, default 1) only dated clips inside the window are\n"
-            "listed; --days alone counts back from now.\n\n"
-            "example: kv2cli list --json /data/clips/2024-08-12",
-            {{"json", false, "print a JSON array instead of the table", ""},
-             {"from", true, "start of the date window (local clip time), YYYY-MM-DD[-HH]", "DATE"},
-             {"days", true, "length of the date window in days", "N"}},
-            runList}};
+const CommandRegistration kRegistration{Command{
+    "list",
+    "scan clip directories and print the clip table",
+    "usage: kv2cli list [--json] [--from DATE] [--days N] DIR...\n\n"
+    "Scans each DIR and its subdirectories (except Trash) as \"read dir\" does and\n"
+    "prints one line per clip: base name, media text, capture time, size in MB,\n"
+    "objects found by the analysis, class and magnitude of the main object.\n\n"
+    "Media text: A/W video (.avi/.wmv); B, J, b, j, C still image (P/S BMP, P/S\n"
+    "JPG, other BMP, other JPG, C.BMP); M capture mask; N mask layer; x capture\n"
+    "record; X analysis record; t T.jpg; * other files.\n\n"
+    "With --from (and --days, default 1) only dated clips inside the window are\n"
+    "listed; --days alone counts back from now.\n\n"
+    "example: kv2cli list --json /data/clips/2024-08-12",
+    {{"json", false, "print a JSON array instead of the table", ""},
+     {"from", true, "start of the date window, YYYY-MM-DD[-HH] (hour 12 when not given)", "DATE"},
+     {"days", true, "length of the date window in days", "N"}},
+    runList}};
 
 }  // namespace
 

@@ -1,0 +1,108 @@
+// kv2cli list: the clip table of fixture and synthetic clip directories.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+};
+
+CliRun runCli(const std::string& arguments) {
+  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " 2>&1";
+  CliRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(CliList, ShowsEachClipOnceWithItsMediaText) {
+  TempDir dir;
+  const std::string d = dir.path();
+  writeFile(d + "/M20100812_231504.avi", std::string(2 * 1048576, 'a'));
+  writeFile(d + "/M20100812_231504P.bmp", "b");
+  writeFile(d + "/M20100812_231504.xml", "<halcyra_record frames=\"100\"></halcyra_record>");
+  writeFile(d + "/M20100812_231504A.XML",
+            "<korvane_record o=\"1\" s=\"4.25\"><kv2_objects><kv2_object mag=\"-2.5\" "
+            "class=\"PER\" sec=\"0.5\"></kv2_object></kv2_objects></korvane_record>");
+  writeFile(d + "/M20100813_010203.wmv", "w");
+  writeFile(d + "/M20100813_010203_clicks.csv", "c");
+  std::filesystem::create_directories(d + "/Trash");
+  writeFile(d + "/Trash/M20100813_020000.avi", "t");
+
+  CliRun run = runCli("list '" + d + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(occurrences(run.out, "M20100812_231504 "), 1) << run.out;
+  EXPECT_NE(run.out.find("M20100812_231504         AB  xX    2010-08-12 23:15:04.25     2.00"
+                         "    1 PER       -2.50\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("M20100813_010203         W      *  2010-08-13 01:02:03.00"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("M20100813_020000"), std::string::npos);
+  EXPECT_NE(run.out.find("\n2 clips\n"), std::string::npos);
+
+  run = runCli("list --json '" + d + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\"name\": \"M20100812_231504\", \"directory\": \"" + d +
+                         "\", \"media\": \"AB  xX  \""),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"objects\": 1, \"class\": \"PER\", \"mag\": -2.50, \"MT\": 196625}"),
+            std::string::npos)
+      << run.out;
+
+  run = runCli("list --from 2010-08-13-00 --days 1 '" + d + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("M20100812_231504"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("M20100813_010203"), std::string::npos) << run.out;
+
+  EXPECT_EQ(runCli("list").status, 2);
+  EXPECT_EQ(runCli("list --from yesterday '" + d + "'").status, 2);
+  run = runCli("list '" + d + "/none'");
+  EXPECT_NE(run.out.find("Cannot read directory " + d + "/none"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 clips"), std::string::npos);
+}
+
+TEST(CliList, ListsTheSyntheticNightAsTheGeneratorWroteIt) {
+  TempDir dir;
+  const std::string night = dir.path() + "/night";
+  CliRun made = runCli("synth '" + night + "' --preset test --quiet");
+  ASSERT_EQ(made.status, 0) << made.out;
+  int clips = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(night))
+    if (entry.path().extension() == ".avi") ++clips;
+  ASSERT_GT(clips, 0);
+
+  CliRun run = runCli("list --json '" + night + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(occurrences(run.out, "\"name\": "), clips) << run.out;
+  // Video, peak-hold image, capture mask and capture record for every clip.
+  EXPECT_EQ(occurrences(run.out, "\"media\": \"ABM x   \""), clips) << run.out;
+}
+
+}  // namespace
+}  // namespace kv2
