@@ -10,6 +10,7 @@
 
 #include "core/cell_table.h"
 #include "core/table_schemas.h"
+#include "core/xml_record.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
