@@ -7,12 +7,13 @@
 #include <limits>
 #include <string_view>
 
+#include "analysis/photometry.h"
+#include "astro/photometric_fit.h"
 #include "astro/profile_file.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/cell_table_scan.h"
 #include "core/clip_hooks.h"
-#include "core/clip_summary.h"
 #include "core/messages.h"
 #include "core/table_schemas.h"
 #include "core/whole_file_writer.h"

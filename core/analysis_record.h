@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "astro/photometric_line.h"
+#include "astro/calibration_state.h"
 #include "core/frame_paths.h"
 
 namespace kv2 {
