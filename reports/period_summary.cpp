@@ -41,7 +41,6 @@ void writeRow(std::FILE* out, AppState& state, int objLine, int clipLine, int gr
               bool ctrlHeld) {
   CKTABLE& clips = *state.clips;
   CKTABLE& objs = *state.objects;
-  const Settings& settings = state.settings;
   const char* cls = objs.GetTextOrEmpty(objLine, ObjCol::class_);
   auto of = [&](int column) { return static_cast<double>(objs.GetFloat(objLine, column)); };
   auto cf = [&](int column) { return static_cast<double>(clips.GetFloat(clipLine, column)); };
@@ -97,7 +96,6 @@ void writeRow(std::FILE* out, AppState& state, int objLine, int clipLine, int gr
   std::fprintf(out, ",%d", ci(ClipCol::drop));
   std::fprintf(out, ",%.3f", of(ObjCol::delay));
   std::fprintf(out, "\n");
-  (void)settings;
 }
 
 }  // namespace
