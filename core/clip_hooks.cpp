@@ -1,10 +1,14 @@
 #include "core/clip_hooks.h"
 
+#include <filesystem>
+
 #include "astro/clip_still.h"
 #include "astro/clip_time.h"
 #include "astro/lens_model.h"
 #include "astro/mask_file.h"
 #include "core/app_state.h"
+#include "reports/click_log.h"
+#include "reports/ecsv_export.h"
 
 namespace kv2 {
 
@@ -32,11 +36,15 @@ ClipHooks defaultClipHooks() {
       clearStillImage(state);
   };
   hooks.loadMaskLayer = [](AppState& state, int clipLine) { rebuildMaskLayer(state, clipLine); };
-  hooks.readClickLog = [](AppState&, const std::string&) {};
+  hooks.readClickLog = [](AppState& state, const std::string& path) {
+    state.clicks.clear();
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) ReadClickLog(path, state.clicks);
+  };
   hooks.setClipVideo = [](AppState&, const ClipVideo&) {};
   hooks.setWindowTitle = [](const std::string&) {};
   hooks.selectObject = [](AppState&, int) {};
-  hooks.writeEcsv = [](AppState&, int) {};
+  hooks.writeEcsv = [](AppState& state, int) { WriteEcsv(state); };
   return hooks;
 }
 

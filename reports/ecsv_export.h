@@ -41,4 +41,10 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
 int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
                    const std::vector<ObjectFrames>& frames, double photK, double photC);
 
+// The export of the current clip: copies the current profile into the clip
+// line, then writes its files with the per-frame data of the analysis record
+// (state.framePaths) and the photometric line in force. Returns the number
+// of files written; 0 without a current clip.
+int WriteEcsv(AppState& state);
+
 }  // namespace kv2

@@ -19,7 +19,7 @@ bool Args::parse(const std::vector<std::string>& argv, const std::vector<OptionS
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (onlyPositional || arg.size() < 2 || arg[0] != '-' ||
-        (arg[1] != '-' && arg != "-h")) {
+        (arg[1] != '-' && arg != "-h" && arg != "-o")) {
       positional_.push_back(arg);
       continue;
     }
@@ -27,7 +27,8 @@ bool Args::parse(const std::vector<std::string>& argv, const std::vector<OptionS
       onlyPositional = true;
       continue;
     }
-    std::string name = arg == "-h" ? "help" : arg.substr(2);
+    // "-h" and "-o" are the short forms of --help and --out.
+    std::string name = arg == "-h" ? "help" : arg == "-o" ? "out" : arg.substr(2);
     std::string value;
     bool hasInlineValue = false;
     if (auto eq = name.find('='); eq != std::string::npos) {

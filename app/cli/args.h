@@ -1,5 +1,6 @@
 // A small command-line parser: options "--name value" / "--name=value",
-// flags "--name", and positional arguments in order.
+// flags "--name", and positional arguments in order. "-h" is --help and
+// "-o" is --out.
 #pragma once
 
 #include <map>

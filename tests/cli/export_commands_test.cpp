@@ -1,0 +1,115 @@
+// kv2cli summary, report, ecsv and objcsv over a clip directory with an
+// analysis record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+};
+
+CliRun runCli(const std::string& arguments) {
+  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " 2>&1";
+  CliRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+constexpr const char* kRecord =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+    "<korvane_record version=\"201\" clip_name=\"M20100812_231504\" o=\"2\" y=\"2010\" mo=\"8\" "
+    "d=\"12\"\n h=\"23\" m=\"15\" s=\"4.12\" tz=\"32400\" lid=\"Tokyo\" sid=\"TK1\" lng=\"139.7\" "
+    "lat=\"35.5\" alt=\"40\"\n cx=\"640\" cy=\"480\" fps=\"29.97\" interlaced=\"1\" yx=\"1\" "
+    "vx=\"56\" rstar=\"25\" maxLev=\"255\" maxMag=\"2\" minLev=\"50\" mimMag=\"4\">\n"
+    "\t<kv2_objects>\n"
+    "<kv2_object class=\"PER\" mag=\"-1.2\" sec=\"0.634\" av=\"18.25\" ra1=\"10.5\" dc1=\"55.25\" "
+    "delay=\"0.4\">\n"
+    "\t<kv2_objpath>\n"
+    "<kv2_fdata2 fno=\" 40\" b=\"200\" bm=\"000\" Lsum=\"  1000.0\" mag=\"+0.00\" az=\"  "
+    "60.7500000\" ev=\"  38.5000000\" ra=\"  45.5000000\" dec=\"+52.2500000\" err=\"0.0000000\" "
+    "pass=\"1\"></kv2_fdata2>\n"
+    "<kv2_fdata2 fno=\" 70\" b=\"200\" bm=\"000\" Lsum=\"   250.0\" mag=\"+0.00\" az=\"  "
+    "62.7500000\" ev=\"  36.5000000\" ra=\"  47.5000000\" dec=\"+50.2500000\" err=\"0.0000000\" "
+    "pass=\"1\"></kv2_fdata2>\n"
+    "\t</kv2_objpath>\n"
+    "</kv2_object>\n"
+    "<kv2_object class=\"__noise\" mag=\"4.5\" sec=\"0.05\">\n"
+    "</kv2_object>\n"
+    "\t</kv2_objects>\n"
+    "</korvane_record>\n";
+
+TEST(CliExports, EachCommandWritesItsFileUnderTheProposedNameOrTheGivenOne) {
+  TempDir dir;
+  const std::string d = dir.path();
+  std::filesystem::create_directories(d + "/clips");
+  std::filesystem::create_directories(d + "/home");
+  std::filesystem::create_directories(d + "/out");
+  std::filesystem::copy_file(KV2_SOURCE_DIR "/data/zyn_report.xsl", d + "/home/zyn_report.xsl");
+  writeFile(d + "/clips/M20100812_231504A.XML", kRecord);
+  const std::string common = " --quiet --home '" + d + "/home' ";
+  const std::string clips = " '" + d + "/clips'";
+
+  CliRun run = runCli("summary" + common + "-o '" + d + "/out'" + clips);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string summary = readFile(d + "/out/M20100812_23_000_Tokyo_TK1.csv");
+  EXPECT_NE(summary.find("\nR05B26, PER,20100812_231504,-1.2,0.634,18.250, Tokyo_TK1, 9.0,"
+                         "2010,08,12,14,15,4.120,"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("__noise"), std::string::npos);
+
+  run = runCli("report" + common + "-o '" + d + "/out/night.xml'" + clips);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(readFile(d + "/out/night.xml")
+                .find("<zyn_system id=\"Tokyo_TK1\" meteors=\"1\" "
+                      "e-class=\"1\" total=\"2\"/>"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(d + "/out/zyn_report.xsl"));
+
+  run = runCli("ecsv" + common + "--out '" + d + "/out/ecsv'" + clips);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string ecsv = readFile(d + "/out/ecsv/2010-08-12T14_15_05_KV2_Tokyo_TK1.ecsv");
+  // The photometric line of the record: -2.5 log10(L) + 2 + 2.5 log10(255).
+  EXPECT_NE(ecsv.find("\n2010-08-12T14:15:4.520,45.500000,52.250000,60.750000,38.500000,0.52,"
+                      "0.0,0.0\n2010-08-12T14:15:5.02"),
+            std::string::npos)
+      << ecsv;
+
+  run = runCli("objcsv" + common + "-o '" + d + "/out'" + clips);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(readFile(d + "/out/OBJ20100812.csv").rfind(" clip_name,o, class,", 0), 0u);
+}
+
+TEST(CliExports, NeedClipDirectoriesAndSomethingToWrite) {
+  TempDir dir;
+  for (const char* command : {"summary", "report", "ecsv", "objcsv"}) {
+    CliRun run = runCli(std::string(command) + " --home '" + dir.path() + "'");
+    EXPECT_EQ(run.status, 2) << command << run.out;
+  }
+  std::filesystem::create_directories(dir.path() + "/empty");
+  CliRun run = runCli("report --quiet --home '" + dir.path() + "' '" + dir.path() + "/empty'");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("No object to report"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace kv2
