@@ -1,6 +1,6 @@
 // WriteEcsv: the ECSV export of the current clip, with the profile in force
 // and the per-frame data of its analysis record.
-#include "astro/photometric_line.h"
+#include "astro/photometric_fit.h"
 #include "astro/profile_file.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
