@@ -10,6 +10,8 @@
 
 #include "analysis/analysis_driver.h"
 #include "core/app_state.h"
+#include "core/clip_list.h"
+#include "core/clip_select.h"
 #include "core/table_schemas.h"
 #include "platform/ui_hooks.h"
 #include "reports/period_summary.h"
@@ -62,6 +64,10 @@ CPageMain::CPageMain(QWidget* parent)
   buildDateControls();
   buildClipLists();
   buildActionButtons();
+  // The analysis loads each clip the way a click on its row does.
+  AnalysisDriver& driver = analysisDriver();
+  if (!driver.selectClip)
+    driver.selectClip = [](AppState& state, int line) { SelectClip(state, line, true); };
 }
 
 static bool ctrlKeyHeld() {
@@ -75,6 +81,8 @@ void CPageMain::buildActionButtons() {
     placeInLayoutUnits(made, x, y, width, 12);
     return made;
   };
+  connect(button("read dir", kReadDirId, 118, 80, 40), &QPushButton::clicked, this,
+          [this] { readDirectories(); });
   clipCount_ = new QLabel(this);
   setControlId(clipCount_, kClipCountId);
   placeInLayoutUnits(clipCount_, 160, 82, 60, 10);
@@ -102,12 +110,27 @@ void CPageMain::refreshAllPages() {
     uiHooks().refreshPage(id);
 }
 
+void CPageMain::readDirectories() {
+  ReadDirectories(appState());
+  refresh();
+  // The scan loaded the first clip; its row is the one selected.
+  const int current = appState().currentClip;
+  for (int row = 0; row < clipList_->rowCount(); ++row)
+    if (clipList_->LineOfRow(row) == current) {
+      clipList_->selectRow(row);
+      break;
+    }
+  refreshAllPages();
+}
+
 void CPageMain::loadClip(int line) {
   AnalysisDriver& driver = analysisDriver();
-  if (driver.selectClip && line >= 0)
+  if (!appState().clips)  // no clip table yet: nothing to load
+    appState().currentClip = -1;
+  else if (driver.selectClip && line >= 0)
     driver.selectClip(appState(), line);
   else
-    appState().currentClip = line;
+    SelectClip(appState(), line, true);
   if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
   refreshAllPages();
 }

@@ -36,6 +36,7 @@ class CPageMain : public CKPage {
   static constexpr int kRangeId = 1021;
   static constexpr int kLatestId = 1022;
   static constexpr int kDateFieldsId = 2601;
+  static constexpr int kReadDirId = 1035;
   static constexpr int kClipCountId = 1038;
   static constexpr int kFirstClipId = 1121;
   static constexpr int kAnalyzeClipId = 1041;
@@ -61,6 +62,8 @@ class CPageMain : public CKPage {
   // The date filter mode: 0 all, 1 range, 2 latest.
   void setDateMode(int mode);
 
+  // "read dir": lists the clips of the directories in use and loads the first.
+  void readDirectories();
   // "^": selects the first row of the clip list and loads its clip.
   void selectFirstClip();
   // "A": analyses the current clip afresh (pointing and calibration first).

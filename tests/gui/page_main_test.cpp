@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/table_schemas.h"
@@ -205,10 +206,13 @@ class MainNavigationTest : public ::testing::Test {
       const int line = state.objects->AppendLine();
       state.objects->SetUnsigned(line, ObjCol::disp, disp);
     }
+    // The objects above belong to no clip's chain: loading a clip only makes it current.
+    analysisDriver().selectClip = [](AppState& s, int line) { s.currentClip = line; };
     window = new CKDlg(settings);
   }
   void TearDown() override {
     delete window;
+    analysisDriver().selectClip = nullptr;
     AppState& state = appState();
     FreeTable(state.clips);
     FreeTable(state.objects);
