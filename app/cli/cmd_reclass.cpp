@@ -6,13 +6,13 @@
 #include <string>
 
 #include "analysis/classification_ops.h"
+#include "analysis/photometry.h"
 #include "app/cli/command.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
-#include "core/clip_summary.h"
 #include "core/startup.h"
 #include "core/table_schemas.h"
 
