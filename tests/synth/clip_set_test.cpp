@@ -167,7 +167,9 @@ TEST(SynthClipSet, EachFieldShowsTheObjectAtItsOwnInstant) {
     for (size_t i = 0; i + 1 < samples.size(); i += 2) {
       const JsonValue& first = samples[i];
       const JsonValue& second = samples[i + 1];
-      if (!first["visible"].b || !second["visible"].b || first["mag"].n > 2) continue;
+      if (!first["visible"].b || !second["visible"].b) continue;
+      // Both instants must be bright enough to stand out of the noise of one field.
+      if (std::max(first["mag"].n, second["mag"].n) > 2) continue;
       if (std::hypot(second["x"].n - first["x"].n, second["y"].n - first["y"].n) < 2) continue;
       // The rows of the field that comes first show the object at the first instant,
       // the other rows at the second.
