@@ -66,7 +66,8 @@ void printSummary(AppState& state, double seconds) {
   for (int line = 0; line < clips.lineCount(); ++line) {
     if (!hasVideo(clips, line)) continue;
     ++clipCount;
-    if (clips.GetUnsigned(line, ClipCol::MT) & 0x20000) ++analysed;
+    if ((clips.GetUnsigned(line, ClipCol::MT) & 0x20000) == 0) continue;
+    ++analysed;
     int row = clips.GetInt(line, ClipCol::oline);
     for (int guard = 0; row >= 0 && row < objects.lineCount() && guard < 10000; ++guard) {
       if (!objects.IsLinePresent(row)) break;

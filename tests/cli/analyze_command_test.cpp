@@ -1,0 +1,132 @@
+// kv2cli analyze: the real program over a synthetic night, in one process
+// and in two, and over a night with broken clips.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+CliRun runCli(const test::TempDir& dir, const std::string& arguments) {
+  const std::string outPath = dir.file("out.txt"), errPath = dir.file("err.txt");
+  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" +
+                              outPath + "' 2>'" + errPath + "'";
+  CliRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = test::readFile(outPath);
+  run.err = test::readFile(errPath);
+  return run;
+}
+
+// A program directory with the shipped data files.
+std::string makeHome(const test::TempDir& dir) {
+  const std::string home = dir.file("home");
+  fs::create_directories(home);
+  for (const auto& e : fs::directory_iterator(KV2_SOURCE_DIR "/data"))
+    if (e.is_regular_file()) fs::copy_file(e.path(), home + "/" + e.path().filename().string());
+  return home;
+}
+
+std::map<std::string, std::string> records(const std::string& night) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(night)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, "A.XML") == 0)
+      out[name] = test::readFile(e.path().string());
+  }
+  return out;
+}
+
+int videos(const std::string& night) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(night)) n += e.path().extension() == ".avi";
+  return n;
+}
+
+TEST(AnalyzeCommand, WritesOneRecordPerClipTheSameWithTwoJobs) {
+  test::TempDir dir;
+  const std::string home = makeHome(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runCli(dir, "synth '" + night + "' --preset demo --seed 1 --quiet").status, 0);
+  const int clips = videos(night);
+  ASSERT_GT(clips, 2);
+
+  const CliRun one = runCli(dir, "analyze --home '" + home + "' '" + night + "'");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const auto first = records(night);
+  EXPECT_EQ(static_cast<int>(first.size()), clips);
+  EXPECT_NE(one.out.find("analysed         " + std::string(clips < 10 ? "       " : "      ") +
+                         std::to_string(clips)),
+            std::string::npos)
+      << one.out;
+  EXPECT_NE(one.err.find("clip 1 of " + std::to_string(clips)), std::string::npos) << one.err;
+  // The program directory is read, never written.
+  EXPECT_FALSE(fs::exists(home + "/KV2_PARAM.KVS"));
+
+  for (const auto& [name, text] : first) fs::remove(night + "/" + name);
+  const CliRun two = runCli(dir, "analyze --jobs 2 --home '" + home + "' '" + night + "'");
+  ASSERT_EQ(two.status, 0) << two.err;
+  const auto second = records(night);
+  ASSERT_EQ(second.size(), first.size());
+  for (const auto& [name, text] : first) EXPECT_TRUE(second.at(name) == text) << name;
+}
+
+TEST(AnalyzeCommand, BrokenClipsGetAMessageAndTheBatchGoesOn) {
+  test::TempDir dir;
+  const std::string home = makeHome(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runCli(dir, "synth '" + night + "' --preset demo --seed 1 --quiet").status, 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(night))
+    if (e.path().extension() == ".avi") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 6u);
+  auto path = [&](int i, const std::string& suffix) { return night + "/" + names[i] + suffix; };
+  // 0: truncated video; 1: not a video; 2: no capture record; 3: frame rate 0;
+  // 4: a frame size the profile does not expect; 5 and later: good.
+  fs::resize_file(path(0, ".avi"), fs::file_size(path(0, ".avi")) / 3);
+  test::writeFile(path(1, ".avi"), std::string(200000, '\x5a'));
+  fs::remove(path(2, ".xml"));
+  std::string record = test::readFile(path(3, ".xml"));
+  const size_t at = record.find("fps=\"");
+  ASSERT_NE(at, std::string::npos);
+  record.replace(at, record.find('"', at + 5) - at + 1, "fps=\"0\"");
+  test::writeFile(path(3, ".xml"), record);
+  const std::string small = dir.file("small.avi");
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + path(4, ".avi") +
+                         "' -vf scale=320:240 -c:v huffyuv '" + small + "'")
+                            .c_str()),
+            0);
+  fs::rename(small, path(4, ".avi"));
+
+  const CliRun run = runCli(dir, "analyze --quiet --home '" + home + "' '" + night + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Cannot analyze " + names[1] + ": no frame of its video could be read"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Frame size 320x240 differs"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Cannot analyze " + names[4]), std::string::npos) << run.err;
+  const auto written = records(night);
+  EXPECT_FALSE(written.count(names[1] + "A.XML"));
+  EXPECT_FALSE(written.count(names[4] + "A.XML"));
+  for (int i : {0, 2, 3}) EXPECT_TRUE(written.count(names[i] + "A.XML")) << names[i];
+  for (size_t i = 5; i < names.size(); ++i) EXPECT_TRUE(written.count(names[i] + "A.XML"));
+}
+
+}  // namespace
+}  // namespace kv2
