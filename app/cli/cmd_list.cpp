@@ -137,6 +137,7 @@ int runList(const Args& args) {
   }
   ReadDirectories(state);
   printTable(*state.clips, args.has("json"));
+  resetAppState();  // frees the tables and the string pool
   return 0;
 }
 

@@ -59,7 +59,9 @@ int runExport(const Args& args, const std::string& command,
       headless->queueChoice(out);
     }
   }
-  return body(state) ? 0 : 1;
+  const int status = body(state) ? 0 : 1;
+  resetAppState();  // frees the tables and the string pool
+  return status;
 }
 
 }  // namespace kv2::cli
