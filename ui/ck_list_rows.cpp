@@ -20,7 +20,7 @@ namespace {
 // width and precision, its conversion letter and the text after it; length
 // modifiers are dropped. False when it has no conversion or more than one.
 struct FormatParts {
-  std::string before, spec, after;
+  std::string before, flagsWidth, after;
   char conversion = 0;
 };
 
@@ -39,17 +39,17 @@ bool splitFormat(const char* format, FormatParts& parts) {
   }
   if (at == std::string::npos) return false;
   size_t i = at + 1;
-  std::string spec;
-  while (i < text.size() && std::strchr("-+ #0", text[i])) spec += text[i++];
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) spec += text[i++];
+  std::string flagsWidth;
+  while (i < text.size() && std::strchr("-+ #0", text[i])) flagsWidth += text[i++];
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) flagsWidth += text[i++];
   if (i < text.size() && text[i] == '.') {
-    spec += text[i++];
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) spec += text[i++];
+    flagsWidth += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) flagsWidth += text[i++];
   }
   while (i < text.size() && std::strchr("hlLqjzt", text[i])) ++i;
   if (i >= text.size()) return false;
   parts.before = text.substr(0, at);
-  parts.spec = spec;
+  parts.flagsWidth = flagsWidth;
   parts.conversion = text[i];
   parts.after = text.substr(i + 1);
   return true;
@@ -67,7 +67,7 @@ std::string formatCellInt(const char* format, long long value, bool isUnsigned) 
   FormatParts parts;
   if (splitFormat(format, parts) && std::strchr("diuxXo", parts.conversion)) {
     const std::string full =
-        parts.before + "%" + parts.spec + "ll" + parts.conversion + parts.after;
+        parts.before + "%" + parts.flagsWidth + "ll" + parts.conversion + parts.after;
     if (parts.conversion == 'd' || parts.conversion == 'i') return printOne(full, value);
     return printOne(full, static_cast<unsigned long long>(value));
   }
@@ -78,7 +78,7 @@ std::string formatCellInt(const char* format, long long value, bool isUnsigned) 
 std::string formatCellFloat(const char* format, double value) {
   FormatParts parts;
   if (splitFormat(format, parts) && std::strchr("fFeEgG", parts.conversion))
-    return printOne(parts.before + "%" + parts.spec + parts.conversion + parts.after, value);
+    return printOne(parts.before + "%" + parts.flagsWidth + parts.conversion + parts.after, value);
   return printOne(std::string("%f"), value);
 }
 
