@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli/command.h"
+#include "app/cli/credit_lines.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/settings_file.h"
@@ -12,18 +13,6 @@
 
 namespace kv2::cli {
 namespace {
-
-// The credit window's texts become progress lines on stderr.
-class CreditLines : public StartupObserver {
- public:
-  explicit CreditLines(bool show) : show_(show) {}
-  void creditText(int, const std::string& text) override {
-    if (show_) std::fprintf(stderr, "%s\n", text.c_str());
-  }
-
- private:
-  bool show_;
-};
 
 int presentLines(CKTABLE* table, int firstLine = 0) {
   int count = 0;

@@ -1,14 +1,15 @@
 // kv2cli list DIR...: scans clip directories as "read dir" does and prints
 // the clip table, so that one sees at once what a night holds.
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/cell_table_scan.h"
 #include "core/clip_list.h"
-#include "core/string_pool.h"
 #include "core/table_schemas.h"
 
 namespace kv2::cli {
@@ -125,17 +126,7 @@ int runList(const Args& args) {
     }
     state.settings.dirrange = 1;
   }
-  PoolStore("initial str");
-  resetTableSchemas();
-  state.clips = CreateTable(clipSchema);
-  state.objects = CreateTable(objectSchema);
-  state.clipDirs = CreateTable(clipDirectorySchema);
-  for (const std::string& dir : args.positional()) {
-    const int line = state.clipDirs->AppendLine();
-    state.clipDirs->SetInt(line, DirCol::use, 1);
-    state.clipDirs->SetText(line, DirCol::dir, dir.c_str());
-  }
-  ReadDirectories(state);
+  readClipDirectories(state, args.positional());
   printTable(*state.clips, args.has("json"));
   resetAppState();  // frees the tables and the string pool
   return 0;

@@ -8,6 +8,7 @@
 #include "analysis/classification_ops.h"
 #include "analysis/photometry.h"
 #include "app/cli/command.h"
+#include "app/cli/credit_lines.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
@@ -18,17 +19,6 @@
 
 namespace kv2::cli {
 namespace {
-
-class CreditLines : public StartupObserver {
- public:
-  explicit CreditLines(bool show) : show_(show) {}
-  void creditText(int, const std::string& text) override {
-    if (show_) std::fprintf(stderr, "%s\n", text.c_str());
-  }
-
- private:
-  bool show_;
-};
 
 // Scans the directories, re-classes every clip that has objects and writes
 // their records. Returns the exit status.

@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/cli/clip_directories.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_list.h"
 #include "core/program_dir.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/ui_hooks.h"
 
@@ -33,17 +30,7 @@ int runExport(const Args& args, const std::string& command,
   // nothing is written back.
   readSettings(state.settings, state.settingsFile, programDir, state.documentsDir);
   state.settings.dirrange = 0;
-  PoolStore("initial str");
-  resetTableSchemas();
-  state.clips = CreateTable(clipSchema);
-  state.objects = CreateTable(objectSchema);
-  state.clipDirs = CreateTable(clipDirectorySchema);
-  for (const std::string& dir : args.positional()) {
-    const int line = state.clipDirs->AppendLine();
-    state.clipDirs->SetInt(line, DirCol::use, 1);
-    state.clipDirs->SetText(line, DirCol::dir, dir.c_str());
-  }
-  ReadDirectories(state);
+  readClipDirectories(state, args.positional());
 
   if (args.has("out")) {
     const std::string out = args.value("out");

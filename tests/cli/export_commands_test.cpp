@@ -1,12 +1,12 @@
 // kv2cli summary, report, ecsv and objcsv over a clip directory with an
 // analysis record.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -16,23 +16,9 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
+using test::CliRun;
 
-CliRun runCli(const std::string& arguments) {
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " 2>&1";
-  CliRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+CliRun runCli(const std::string& arguments) { return test::runKv2cli(arguments); }
 
 constexpr const char* kRecord =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"

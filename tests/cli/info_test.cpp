@@ -1,11 +1,11 @@
 // kv2cli info: the real program over a small program directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/cli_run.h"
 #include "tests/core/program_dir_fixture.h"
 #include "tests/support/recording_ui.h"
 
@@ -14,27 +14,10 @@ namespace {
 
 using test::TempDir;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test::CliRun;
 
 CliRun runInfo(const std::string& home, const std::string& extra = "") {
-  TempDir scratch;
-  const std::string errPath = scratch.file("stderr");
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli info --home '") + home + "' " +
-                              extra + " 2>'" + errPath + "'";
-  CliRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = test::readFile(errPath);
-  return run;
+  return test::runKv2cli("info --home '" + home + "' " + extra, /*mergeErrors=*/false);
 }
 
 TEST(CliInfo, PrintsWhatWasLoadedAndWritesTheFilesOnShutDown) {

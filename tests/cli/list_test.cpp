@@ -1,11 +1,11 @@
 // kv2cli list: the clip table of fixture and synthetic clip directories.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -14,23 +14,9 @@ namespace {
 using test::TempDir;
 using test::writeFile;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
+using test::CliRun;
 
-CliRun runCli(const std::string& arguments) {
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " 2>&1";
-  CliRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+CliRun runCli(const std::string& arguments) { return test::runKv2cli(arguments); }
 
 int occurrences(const std::string& text, const std::string& part) {
   int count = 0;

@@ -1,7 +1,6 @@
 // kv2cli reclass: a clip's analysis record classed again with the program's
 // settings and rewritten whole.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "core/cell_table.h"
 #include "core/string_pool.h"
 #include "core/table_schemas.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -19,14 +19,9 @@ namespace {
 using test::TempDir;
 
 int runCli(const std::string& args, std::string* out) {
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + args + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, got);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const test::CliRun run = test::runKv2cli(args);
+  *out += run.out;
+  return run.status;
 }
 
 TEST(CliReclass, ClassesRecordedObjectsAgainAndRewritesTheRecord) {

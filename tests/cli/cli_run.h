@@ -1,0 +1,45 @@
+// Runs the built kv2cli as a user would from a shell and keeps what it
+// printed and how it ended.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+
+namespace kv2::test {
+
+struct CliRun {
+  int status = -1;  // exit status, -1 when it did not exit normally
+  std::string out;  // standard output (with standard error when merged)
+  std::string err;  // standard error when kept apart
+};
+
+// arguments are shell words after "kv2cli"; standard input is empty.
+inline CliRun runKv2cli(const std::string& arguments, bool mergeErrors = true) {
+  TempDir scratch;
+  const std::string outPath = scratch.file("stdout"), errPath = scratch.file("stderr");
+  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath +
+                              "' " + (mergeErrors ? "2>&1" : "2>'" + errPath + "'") + " </dev/null";
+  CliRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(outPath);
+  if (!mergeErrors) run.err = readFile(errPath);
+  return run;
+}
+
+// A program directory under dir with every shipped data file.
+inline std::string makeHomeWithData(const TempDir& dir) {
+  const std::string home = dir.file("home");
+  std::filesystem::create_directories(home);
+  for (const auto& e : std::filesystem::directory_iterator(KV2_SOURCE_DIR "/data"))
+    if (e.is_regular_file())
+      std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
+  return home;
+}
+
+}  // namespace kv2::test
