@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "core/app_state.h"
+#include "ui/engine_links.h"
 #include "ui/k_page.h"
 #include "ui/k_sheet.h"
 #include "ui/layout_scale.h"
@@ -75,9 +76,11 @@ CKDlg::CKDlg(MainWindowSettings& settings, QWidget* parent) : QWidget(parent), s
   for (int i : {3, 2, 1, 0}) right_->activatePage(i);
   for (int i : {1, 0}) left_->activatePage(i);
   layoutSheets();
+  engine_ = std::make_unique<EngineLinks>(state, this);
 }
 
 CKDlg::~CKDlg() {
+  engine_.reset();
   UiWindows& windows = uiWindows();
   if (windows.mainWindow == this) {
     windows.mainWindow = nullptr;

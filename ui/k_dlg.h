@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "platform/ui_hooks.h"
 #include "ui/main_window_settings.h"
@@ -15,6 +16,7 @@ namespace kv2 {
 
 class CKPage;
 class CKSheet;
+class EngineLinks;
 
 class CKDlg : public QWidget {
  public:
@@ -55,6 +57,7 @@ class CKDlg : public QWidget {
   MainWindowSettings& settings_;
   CKSheet* left_;
   CKSheet* right_;
+  std::unique_ptr<EngineLinks> engine_;
 };
 
 }  // namespace kv2

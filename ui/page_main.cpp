@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_driver.h"
+#include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/clip_list.h"
 #include "core/clip_select.h"
@@ -68,6 +69,8 @@ CPageMain::CPageMain(QWidget* parent)
   AnalysisDriver& driver = analysisDriver();
   if (!driver.selectClip)
     driver.selectClip = [](AppState& state, int line) { SelectClip(state, line, true); };
+  if (!driver.writeRecord)
+    driver.writeRecord = [](AppState& state) { return WriteAnalysisRecord(state); };
 }
 
 static bool ctrlKeyHeld() {
@@ -112,15 +115,19 @@ void CPageMain::refreshAllPages() {
 
 void CPageMain::readDirectories() {
   ReadDirectories(appState());
+  // The scan loaded the first clip; refresh selects its row.
   refresh();
-  // The scan loaded the first clip; its row is the one selected.
+  refreshAllPages();
+}
+
+void CPageMain::selectCurrentClipRow() {
   const int current = appState().currentClip;
+  if (current < 0) return;
   for (int row = 0; row < clipList_->rowCount(); ++row)
     if (clipList_->LineOfRow(row) == current) {
-      clipList_->selectRow(row);
-      break;
+      if (clipList_->selectedRow() != row) clipList_->selectRow(row);
+      return;
     }
-  refreshAllPages();
 }
 
 void CPageMain::loadClip(int line) {
@@ -294,7 +301,11 @@ void CPageMain::setAllUse(uint32_t use) {
 
 void CPageMain::refresh() {
   if (appState().clipDirs) dirList_->Rebuild();
-  if (appState().clips) clipList_->Rebuild();
+  if (appState().clips) {
+    clipList_->Rebuild();
+    // The row of the clip loaded last (by a scan, an analysis or a click).
+    selectCurrentClipRow();
+  }
   if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
   dateFields_->showAll();
   showClipCount();

@@ -85,6 +85,7 @@ class CPageMain : public CKPage {
   void buildClipLists();
   void buildActionButtons();
   void loadClip(int line);
+  void selectCurrentClipRow();
   void refreshAllPages();
   void onClipRowSelected();
   void onObjectRowSelected();

@@ -150,7 +150,19 @@ void QtUi::setProgressText(int line, const std::string& text) {
 }
 
 void QtUi::refreshPage(PageId page) {
-  if (refresh_) runOnGui([&] { refresh_(page); });
+  if (!refresh_) return;
+  if (onGuiThread()) {
+    refresh_(page);
+    return;
+  }
+  // From the replay thread the refresh is handed over without waiting: the
+  // GUI thread may itself be waiting for the replay thread (a stopped run).
+  QMetaObject::invokeMethod(
+      &context_,
+      [this, page] {
+        if (refresh_) refresh_(page);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kv2

@@ -1,0 +1,41 @@
+#include "ui/engine_links.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/app_state.h"
+#include "video/replay_thread.h"
+
+namespace kv2 {
+
+EngineLinks::EngineLinks(AppState& state, QWidget* window)
+    : saved_(clipHooks()), replay_(state.replayThread) {
+  ClipHooks& hooks = clipHooks();
+  QPointer<QWidget> titled(window);
+  hooks.setWindowTitle = [titled](const std::string& title) {
+    if (titled) titled->setWindowTitle(QString::fromUtf8(title.c_str()));
+  };
+  if (!replay_) return;
+  replay_->installMessageHandlers();
+  CReplayThread* replay = replay_;
+  hooks.setClipVideo = [replay](AppState&, const ClipVideo& video) {
+    replay->clipVideoPath = video.videoPath;
+    replay->clipDirectory = video.directory;
+    replay->controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
+    if (video.videoKind == 0) replay->replayPath.clear();
+  };
+  hooks.closeReplay = [replay](AppState&) {
+    if (replay->state() != ReplayState::Closed) {
+      replay->post(ReplayCommand::Close);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    replay->dropCacheCopy();
+  };
+}
+
+EngineLinks::~EngineLinks() {
+  clipHooks() = saved_;
+  if (replay_) replay_->removeMessageHandlers();
+}
+
+}  // namespace kv2
