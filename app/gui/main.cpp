@@ -1,8 +1,11 @@
 // kv2: the desktop program. Shows the credit window while the engine starts,
 // runs the main window, then shuts the engine down.
 //
-//   kv2 [--home DIR]
-//   kv2 --screenshot FILE [--page NAME] [--home DIR]   (saves the window as PNG and exits)
+//   kv2 [--home DIR] [--read]
+//   kv2 --screenshot FILE [--page NAME] [--home DIR] [--read]   (saves the window as PNG and exits)
+//
+// --read reads the clip directories in use as soon as the window is open, as
+// the Main page's "read dir" does.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
@@ -13,14 +16,14 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/settings.h"
 #include "core/startup.h"
 #include "platform/qt/message_pump.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_hooks.h"
 #include "ui/credit_dlg.h"
 #include "ui/k_dlg.h"
-#include "ui/main_window_settings.h"
+#include "ui/main_window_run.h"
+#include "ui/page_main.h"
 
 namespace {
 
@@ -42,30 +45,11 @@ class CreditWindow : public kv2::StartupObserver {
   std::unique_ptr<kv2::CCreditDlg> credit_;
 };
 
-// The main window's part of the settings, in and out.
-kv2::MainWindowSettings windowSettingsFrom(const kv2::Settings& settings) {
-  kv2::MainWindowSettings window;
-  window.left = settings.dlgrect_left;
-  window.top = settings.dlgrect_top;
-  window.right = settings.dlgrect_right;
-  window.bottom = settings.dlgrect_bottom;
-  window.showCmd = settings.showcmd;
-  window.cacheDir = settings.u_cachedir;
-  return window;
-}
-
-void storeWindowSettings(const kv2::MainWindowSettings& window, kv2::Settings& settings) {
-  settings.dlgrect_left = window.left;
-  settings.dlgrect_top = window.top;
-  settings.dlgrect_right = window.right;
-  settings.dlgrect_bottom = window.bottom;
-  settings.showcmd = window.showCmd;
-}
-
 struct Options {
   QString home;
   QString screenshot;
   QString page;
+  bool read = false;
 };
 
 bool parseOptions(const QApplication& app, Options& options) {
@@ -77,8 +61,11 @@ bool parseOptions(const QApplication& app, Options& options) {
   const QCommandLineOption screenshot("screenshot", "Save the main window as PNG and exit.",
                                       "FILE");
   const QCommandLineOption page("page", "Page to show for the screenshot.", "NAME");
-  parser.addOptions({home, screenshot, page});
+  const QCommandLineOption read("read",
+                                "Read the clip directories in use at start (as \"read dir\").");
+  parser.addOptions({home, screenshot, page, read});
   parser.process(app);
+  options.read = parser.isSet(read);
   options.home = parser.value(home);
   options.screenshot = parser.value(screenshot);
   options.page = parser.value(page);
@@ -135,19 +122,15 @@ int main(int argc, char** argv) {
   CreditWindow credit;
   // The main window runs between the start-up and the shut-down of the engine.
   const int ran = kv2::startUpWithHome(options.home.toStdString(), &credit, [&] {
-    kv2::Settings& settings = kv2::appState().settings;
-    kv2::MainWindowSettings placement = windowSettingsFrom(settings);
-    kv2::CKDlg window(placement);
-    ui.setOwner(&window);
-    ui.setRefreshHandler([&window](kv2::PageId page) { window.refreshPage(page); });
-    window.open();
+    kv2::MainWindowRun run(ui);
+    if (options.read) {
+      auto* mainPage = static_cast<kv2::CPageMain*>(run.window().page(kv2::PageId::Main));
+      if (mainPage) mainPage->readDirectories();
+    }
     if (!options.screenshot.isEmpty())
-      status = saveScreenshot(window, options);
+      status = saveScreenshot(run.window(), options);
     else
       app.exec();
-    storeWindowSettings(placement, settings);
-    ui.setRefreshHandler(nullptr);
-    ui.setOwner(nullptr);
   });
   kv2::setUiHooks(nullptr);
   // A start-up that failed (its message shown) ends the program with status 1.
