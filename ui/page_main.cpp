@@ -18,7 +18,6 @@
 #include "reports/period_summary.h"
 #include "reports/report_xml.h"
 #include "ui/ck_list.h"
-#include "ui/clip_date_range.h"
 #include "ui/control_id.h"
 #include "ui/kd_edit.h"
 #include "ui/layout_scale.h"
@@ -90,6 +89,8 @@ void CPageMain::buildActionButtons() {
   setControlId(clipCount_, kClipCountId);
   placeInLayoutUnits(clipCount_, 160, 82, 60, 10);
   showClipCount();
+  connect(button("=time", kSameTimeId, 228, 80, 34), &QPushButton::clicked, this,
+          [this] { checkSameTimes(); });
   connect(button("^", kFirstClipId, 112, 96, 14), &QPushButton::clicked, this,
           [this] { selectFirstClip(); });
   connect(button("A", kAnalyzeClipId, 128, 96, 14), &QPushButton::clicked, this,
@@ -104,6 +105,10 @@ void CPageMain::buildActionButtons() {
 
 void CPageMain::showClipCount() {
   clipCount_->setText(QString::asprintf("%d clips", clipList_->rowCount()));
+}
+
+void CPageMain::checkSameTimes() {
+  if (appState().clips) SameTimeCheck(appState());
 }
 
 void CPageMain::refreshAllPages() {
@@ -259,7 +264,7 @@ void CPageMain::buildDateControls() {
 void CPageMain::afterDateSpin(int index, int direction) {
   Settings& settings = appState().settings;
   if (index == kYear || index == kMonth || index == kDay) {
-    fixDayAfterSpin(settings.Y, settings.M, settings.D, index == kDay && direction > 0);
+    normaliseSpunDate(&settings.Y, &settings.M, &settings.D, index == kDay && direction > 0);
     dateFields_->showAll();
   }
 }
@@ -270,8 +275,7 @@ void CPageMain::setDateMode(int mode) {
   if (QAbstractButton* radio = modes_->button(mode); radio && !radio->isChecked())
     radio->setChecked(true);
   if (mode == 2) {
-    latestStartDate(std::time(nullptr), settings.H, settings.days, settings.Y, settings.M,
-                    settings.D);
+    setLatestStartDate(settings, std::time(nullptr));
     dateFields_->showAll();
   }
 }

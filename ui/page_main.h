@@ -38,6 +38,7 @@ class CPageMain : public CKPage {
   static constexpr int kDateFieldsId = 2601;
   static constexpr int kReadDirId = 1035;
   static constexpr int kClipCountId = 1038;
+  static constexpr int kSameTimeId = 1043;
   static constexpr int kFirstClipId = 1121;
   static constexpr int kAnalyzeClipId = 1041;
   static constexpr int kAnalyzeAllId = 1036;
@@ -66,6 +67,8 @@ class CPageMain : public CKPage {
   void readDirectories();
   // "^": selects the first row of the clip list and loads its clip.
   void selectFirstClip();
+  // "=time": shows the groups of listed clips taken within a second of each other.
+  void checkSameTimes();
   // "A": analyses the current clip afresh (pointing and calibration first).
   void analyzeCurrentClip();
   // "analyze all"; with Ctrl held only unclassified and non-meteor clips.

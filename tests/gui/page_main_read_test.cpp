@@ -68,11 +68,28 @@ TEST_F(PageMainReadTest, ReadDirListsTheNightAndRowsLoadTheirClips) {
   const int row = list->selectedRow() == 1 ? 0 : 1;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(row, 0)).center());
-  ASSERT_TRUE(test::processEventsUntil(
-      [&] { return appState().currentClip == list->LineOfRow(row); }));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return appState().currentClip == list->LineOfRow(row); }));
   // Reading again starts over with the same clips.
   findControl<QPushButton>(page, CPageMain::kReadDirId)->click();
   EXPECT_EQ(list->rowCount(), written);
+}
+
+TEST_F(PageMainReadTest, SameTimeButtonListsClipsTakenWithinASecond) {
+  findControl<QPushButton>(page, CPageMain::kReadDirId)->click();
+  ASSERT_GE(page->clipList()->rowCount(), 2);
+  findControl<QPushButton>(page, CPageMain::kSameTimeId)->click();
+  EXPECT_TRUE(recording.ui.messages.empty());
+  // The second clip taken at the first one's time: one group of two.
+  CKTABLE& clips = *appState().clips;
+  const int first = page->clipList()->LineOfRow(0), second = page->clipList()->LineOfRow(1);
+  for (int column : {ClipCol::y, ClipCol::mo, ClipCol::d, ClipCol::h, ClipCol::m})
+    clips.SetInt(second, column, clips.GetInt(first, column));
+  clips.SetFloat(second, ClipCol::s, clips.GetFloat(first, ClipCol::s) + 0.5f);
+  findControl<QPushButton>(page, CPageMain::kSameTimeId)->click();
+  ASSERT_EQ(recording.ui.messages.size(), 1u);
+  EXPECT_NE(recording.ui.messages[0].find("2lines =time @ "), std::string::npos)
+      << recording.ui.messages[0];
 }
 
 TEST_F(PageMainReadTest, ReadingNoDirectoryInUseEmptiesTheList) {

@@ -14,11 +14,12 @@
 #include "analysis/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
+#include "core/clip_list.h"
+#include "core/settings.h"
 #include "core/table_schemas.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/recording_ui.h"
 #include "ui/ck_list.h"
-#include "ui/clip_date_range.h"
 #include "ui/control_id.h"
 #include "ui/k_dlg.h"
 #include "ui/kd_edit.h"
@@ -166,9 +167,12 @@ TEST(ClipDateRange, LatestStartsHoursAheadAndDaysBack) {
       {1709301600, 0, 7, 2024, 2, 23},
   };
   for (const Case& c : cases) {
-    int y = 0, m = 0, d = 0;
-    latestStartDate(c.now, c.hours, c.days, y, m, d);
-    EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d) << c.now;
+    Settings settings;
+    settings.H = c.hours;
+    settings.days = c.days;
+    setLatestStartDate(settings, c.now);
+    EXPECT_EQ(settings.Y * 10000 + settings.M * 100 + settings.D, c.y * 10000 + c.m * 100 + c.d)
+        << c.now;
   }
   if (saved)
     setenv("TZ", savedTz.c_str(), 1);
