@@ -27,7 +27,7 @@ CKListColumn entryFor(const TableSchema& schema, int column, int shown) {
   const int type = schema.columns[column].type;
   const char* name = schema.columns[column].name;
   int width = type == kCellText ? 90 : 46;
-  if (std::strcmp(name, "clip_name") == 0) width = 130;
+  if (std::strcmp(name, "clip_name") == 0) width = 150;
   const char* format = type == kCellFloat || type == kCellDouble ? "%.2f" : nullptr;
   // Only the memo is typed in the grid; everything else comes from the analysis.
   const int readOnly = std::strcmp(name, "memo") == 0 ? 0 : 1;
