@@ -19,10 +19,12 @@
 #include "reports/report_xml.h"
 #include "ui/ck_list.h"
 #include "ui/control_id.h"
+#include "ui/k_dlg.h"
 #include "ui/kd_edit.h"
 #include "ui/layout_scale.h"
 #include "ui/main_grid_defs.h"
 #include "ui/navigation.h"
+#include "ui/ui_windows.h"
 
 namespace kv2 {
 
@@ -158,6 +160,9 @@ void CPageMain::analyzeCurrentClip() {
   if (!state.clips || state.currentClip < 0 || state.currentClip >= state.clips->lineCount() ||
       !state.clips->IsLinePresent(state.currentClip))
     return;
+  // The mask editor shows the run's lit pixels and objects.
+  if (uiWindows().mainWindow && !pageShown(PageId::MaskEditor))
+    uiWindows().mainWindow->showPage(PageId::MaskEditor);
   state.clips->SetFloat(state.currentClip, ClipCol::errm, -1);
   AnalysisDriver& driver = analysisDriver();
   if (driver.calibrateClip && !driver.calibrateClip(state)) return;
@@ -195,7 +200,22 @@ NavigableGrid* CPageMain::objectGrid() { return objectList_; }
 void CPageMain::onClipRowSelected() {
   // Without a selected row the current clip is none and nothing else happens.
   const int row = clipList_->selectedRow();
-  loadClip(row >= 0 ? clipList_->LineOfRow(row) : -1);
+  if (row < 0) {
+    appState().currentClip = -1;
+    return;
+  }
+  const int line = clipList_->LineOfRow(row);
+  // On a map the row of the clip already loaded takes that clip off it.
+  if (line == appState().currentClip &&
+      (pageShown(PageId::TrailMap) || pageShown(PageId::GroundMap)))
+    loadClip(-2);
+  else
+    loadClip(line);
+}
+
+bool CPageMain::pageShown(PageId id) {
+  const CKPage* page = uiWindows().page(id);
+  return page && page->active();
 }
 
 void CPageMain::onObjectRowSelected() {

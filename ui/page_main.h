@@ -88,6 +88,7 @@ class CPageMain : public CKPage {
   void buildClipLists();
   void buildActionButtons();
   void loadClip(int line);
+  static bool pageShown(PageId id);
   void selectCurrentClipRow();
   void refreshAllPages();
   void onClipRowSelected();

@@ -22,6 +22,7 @@
 #include "ui/ck_list.h"
 #include "ui/control_id.h"
 #include "ui/k_dlg.h"
+#include "ui/k_sheet.h"
 #include "ui/kd_edit.h"
 
 namespace kv2 {
@@ -239,6 +240,37 @@ class MainNavigationTest : public ::testing::Test {
   CKDlg* window = nullptr;
   intptr_t markers = 0;
 };
+
+TEST_F(MainNavigationTest, OnAMapTheCurrentClipsRowUnloadsIt) {
+  CKList* clips = main().clipList();
+  auto clickRow = [&](int row) {
+    QTest::mouseClick(clips->viewport(), Qt::LeftButton, {},
+                      clips->visualRect(clips->model()->index(row, 0)).center());
+    const intptr_t marker = ++markers;  // posted after the selection message
+    main().postMessage(9301, 0, marker);
+    ASSERT_TRUE(test::processEventsUntil([&] { return main().lastMessage().lParam == marker; }));
+  };
+  window->showPage(PageId::TrailMap);
+  appState().currentClip = clips->LineOfRow(1);
+  clickRow(1);
+  EXPECT_EQ(appState().currentClip, -1);
+  clickRow(0);  // another clip's row loads it
+  EXPECT_EQ(appState().currentClip, clips->LineOfRow(0));
+  window->showPage(PageId::View);
+  appState().currentClip = clips->LineOfRow(1);
+  clickRow(1);  // elsewhere the row loads its clip again
+  EXPECT_EQ(appState().currentClip, clips->LineOfRow(1));
+}
+
+TEST_F(MainNavigationTest, AnalyseClipBringsTheMaskEditorForward) {
+  window->showPage(PageId::View);
+  appState().currentClip = -1;
+  findControl<QPushButton>(&main(), CPageMain::kAnalyzeClipId)->click();  // no clip: nothing
+  EXPECT_EQ(window->rightSheet()->activePage()->pageId(), PageId::View);
+  appState().currentClip = 0;
+  findControl<QPushButton>(&main(), CPageMain::kAnalyzeClipId)->click();
+  EXPECT_EQ(window->rightSheet()->activePage()->pageId(), PageId::MaskEditor);
+}
 
 TEST_F(MainNavigationTest, ObjectsFirstThenClips) {
   ASSERT_EQ(main().clipList()->rowCount(), 3);
