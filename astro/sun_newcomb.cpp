@@ -4,50 +4,11 @@
 #include <iterator>
 
 #include "astro/angles.h"
+#include "astro/sun_theory_terms.h"
 
 namespace kv2 {
 
 namespace {
-
-// One planetary term: in longitude c cos(k - i g - j M) arcseconds, in log R
-// 1e-9 x cr cos(kr - i g - j M), g the planet's and M the Sun's mean anomaly.
-struct PlanetTerm {
-  int i, j;
-  double c, k;    // longitude: arcseconds, degrees
-  double cr, kr;  // log radius: 1e-9, degrees
-};
-
-// Newcomb's largest terms. Those left out are each below 0.7" in longitude
-// (their sum stays within 3.2" of a modern ephemeris over 1900-2099, see
-// docs/astronomy_accuracy.md); the radius column holds the four largest.
-// The planetary terms in latitude stay below 0.2" and are left out.
-constexpr PlanetTerm kMercury[] = {
-    {-1, 1, 0.013, 243.0, 0, 0},
-};
-constexpr PlanetTerm kVenus[] = {
-    {-1, 1, 4.8328, 299.1017, 2359, 209.1},
-    {-2, 2, 5.526, 148.3133, 6840, 58.3},
-    {-2, 3, 2.497, 315.9433, 0, 0},
-    {-3, 4, 1.559, 345.2533, 0, 0},
-    {-3, 5, 1.024, 318.15, 0, 0},
-    {-3, 3, 0.666, 177.71, 0, 0},
-    {-4, 4, 0.210, 206.2, 0, 0},
-    {-4, 5, 0.144, 195.4, 0, 0},
-    {-4, 6, 0.152, 343.23, 0, 0},
-};
-constexpr PlanetTerm kMars[] = {
-    {2, -2, 2.043, 343.8883, 0, 0},
-    {2, -1, 1.770, 200.4017, 0, 0},
-};
-constexpr PlanetTerm kJupiter[] = {
-    {1, -1, 7.208, 179.5317, 7066, 89.5},
-    {1, 0, 2.6, 263.2167, 0, 0},
-    {2, -2, 2.731, 87.145, 4026, 357.1},
-    {2, -1, 1.610, 109.4933, 0, 0},
-};
-constexpr PlanetTerm kSaturn[] = {
-    {1, -1, 0.419, 100.58, 0, 0},
-};
 
 double frac(double v) { return v - std::floor(v); }
 
@@ -65,12 +26,19 @@ double meanAnomaly(double t, double n, double a, double b) {
 }
 
 template <size_t N>
-void addPlanet(const PlanetTerm (&terms)[N], double g, double m, double* lon, double* logR) {
+void addPlanet(const SunPlanetTerm (&terms)[N], double g, double m, double* lon, double* logR) {
   for (const auto& term : terms) {
     const double arg = -term.i * g - term.j * m;
     *lon += term.c * cosd(term.k + arg);
-    if (term.cr != 0) *logR += term.cr * cosd(term.kr + arg);
+    *logR += term.cr * cosd(term.kr + arg);
   }
+}
+
+template <size_t N>
+double planetLatitude(const SunLatitudeTerm (&terms)[N], double g, double m) {
+  double sum = 0;
+  for (const auto& term : terms) sum += term.c * cosd(term.k - term.i * g - term.j * m);
+  return sum;
 }
 
 // Multiplies v by the transpose of R_z(-z) R_y(theta) R_z(-zeta).
@@ -124,11 +92,11 @@ SunPosition sunPosition(double jd) {
 
   // Longitude terms in arcseconds, log R terms in units of 1e-9.
   double planets = 0, planetsLogR = 0;
-  addPlanet(kMercury, gMercury, m, &planets, &planetsLogR);
-  addPlanet(kVenus, gVenus, m, &planets, &planetsLogR);
-  addPlanet(kMars, gMars, m, &planets, &planetsLogR);
-  addPlanet(kJupiter, gJupiter, m, &planets, &planetsLogR);
-  addPlanet(kSaturn, gSaturn, m, &planets, &planetsLogR);
+  addPlanet(kSunMercuryTerms, gMercury, m, &planets, &planetsLogR);
+  addPlanet(kSunVenusTerms, gVenus, m, &planets, &planetsLogR);
+  addPlanet(kSunMarsTerms, gMars, m, &planets, &planetsLogR);
+  addPlanet(kSunJupiterTerms, gJupiter, m, &planets, &planetsLogR);
+  addPlanet(kSunSaturnTerms, gSaturn, m, &planets, &planetsLogR);
 
   const double longPeriodLon = 6.4 * sind(231.19 + 20.2 * t) +
                                (1.882 - 0.016 * t) * sind(57.24 + 150.27 * t) +
@@ -149,7 +117,11 @@ SunPosition sunPosition(double jd) {
                             0.01914 * std::sin(lambda - omega * kDegToRad) +
                             (0.577 * sind(f) + 0.016 * sind(f + mMoon) - 0.047 * sind(f - mMoon) +
                              0.021 * sind(f - 2 * a4) + 0.005 * sind(f - 2 * a4 - mMoon) +
-                             0.005 * sind(f + m) + 0.005 * sind(f - m));
+                             0.005 * sind(f + m) + 0.005 * sind(f - m)) -
+                            (planetLatitude(kSunVenusLatitudeTerms, gVenus, m) +
+                             planetLatitude(kSunMarsLatitudeTerms, gMars, m) +
+                             planetLatitude(kSunJupiterLatitudeTerms, gJupiter, m) +
+                             planetLatitude(kSunSaturnLatitudeTerms, gSaturn, m));
   const double beta = betaArcsec * kArcsecToRad;
 
   const double logR =

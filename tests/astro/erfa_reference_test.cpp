@@ -20,8 +20,9 @@ namespace kv2 {
 namespace {
 
 // Measured maxima (arcseconds) over the samples below, with a small margin.
-constexpr double kSunLongitudeLimit = 3.4;      // measured 3.15"
-constexpr double kSunDistanceLimitAu = 2.0e-5;  // measured 1.83e-5 AU
+constexpr double kSunLongitudeLimit = 0.3;      // measured 0.263"
+constexpr double kSunLatitudeLimit = 0.13;      // measured 0.116"
+constexpr double kSunDistanceLimitAu = 7.0e-7;  // measured 6.19e-7 AU
 constexpr double kToHorizontalLimit = 32.0;     // measured 29.8"
 constexpr double kToEquatorialLimit = 32.0;     // measured 29.8"
 constexpr double kSiderealLimit = 0.1;          // vs GMST 1982, measured 0.049"
@@ -31,36 +32,54 @@ double separationArcsec(double lon1, double lat1, double lon2, double lat2) {
          kArcsecToRad;
 }
 
-// The Sun's geometric ecliptic longitude (J2000.0 ecliptic) and distance from
-// ERFA's Earth ephemeris.
-void erfaSun(double jdTt, double* lonDeg, double* distAu) {
-  double pvh[2][3], pvb[2][3];
-  eraEpv00(jdTt, 0.0, pvh, pvb);
-  double s[3] = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
+// Ecliptic longitude and latitude (degrees, J2000.0 ecliptic) of a J2000.0
+// equatorial vector.
+void eclipticJ2000(const double v[3], double* lonDeg, double* latDeg) {
   const double eps0 = 84381.406 * kArcsecToRad;
-  const double y = s[1] * std::cos(eps0) + s[2] * std::sin(eps0);
-  double lon = std::atan2(y, s[0]) * kRadToDeg;
+  const double y = v[1] * std::cos(eps0) + v[2] * std::sin(eps0);
+  const double z = -v[1] * std::sin(eps0) + v[2] * std::cos(eps0);
+  double lon = std::atan2(y, v[0]) * kRadToDeg;
   if (lon < 0) lon += 360.0;
   *lonDeg = lon;
+  *latDeg = std::atan2(z, std::hypot(v[0], y)) * kRadToDeg;
+}
+
+// The Sun's geometric ecliptic longitude and latitude (J2000.0 ecliptic,
+// degrees) and distance from ERFA's Earth ephemeris.
+void erfaSun(double jdTt, double* lonDeg, double* latDeg, double* distAu) {
+  double pvh[2][3], pvb[2][3];
+  eraEpv00(jdTt, 0.0, pvh, pvb);
+  const double s[3] = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
+  eclipticJ2000(s, lonDeg, latDeg);
   *distAu = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
 }
 
 TEST(ErfaReference, NewcombSunAgreesWithEphemerisFrom1900To2099) {
-  double worst = 0, worstJd = 0, worstDist = 0;
+  double worst = 0, worstJd = 0, worstLat = 0, worstDist = 0, sumSq = 0;
+  int samples = 0;
   for (double jd = 2415020.5; jd < 2488069.5; jd += 2.9) {
-    double lon, dist;
-    erfaSun(jd, &lon, &dist);
+    double lon, lat, dist;
+    erfaSun(jd, &lon, &lat, &dist);
     const SunPosition sun = sunPosition(jd);
     const double d = std::fabs(std::remainder(sun.longitudeRad * kRadToDeg - lon, 360.0)) * 3600;
     if (d > worst) {
       worst = d;
       worstJd = jd;
     }
+    sumSq += d * d;
+    ++samples;
+    const double ours[3] = {sun.x, sun.y, sun.z};
+    double ourLon, ourLat;
+    eclipticJ2000(ours, &ourLon, &ourLat);
+    worstLat = std::max(worstLat, std::fabs(ourLat - lat) * 3600);
     worstDist = std::max(worstDist, std::fabs(std::hypot(sun.x, sun.y, sun.z) - dist));
   }
-  std::printf("solar longitude: max %.3f\" at JD %.1f; distance max %.3g AU\n", worst, worstJd,
-              worstDist);
+  std::printf(
+      "solar longitude: max %.3f\" at JD %.1f, rms %.3f\" (%d samples); latitude max %.3f\"; "
+      "distance max %.3g AU\n",
+      worst, worstJd, std::sqrt(sumSq / samples), samples, worstLat, worstDist);
   EXPECT_LT(worst, kSunLongitudeLimit);
+  EXPECT_LT(worstLat, kSunLatitudeLimit);
   EXPECT_LT(worstDist, kSunDistanceLimitAu);
 }
 
