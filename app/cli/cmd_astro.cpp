@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +15,16 @@
 #include "astro/coordinates.h"
 #include "astro/leap_second_rows.h"
 #include "astro/lens_model.h"
+#include "astro/profile_file.h"
 #include "astro/sidereal_time.h"
 #include "astro/solar_month_table.h"
 #include "astro/station_geometry.h"
 #include "astro/sun_newcomb.h"
 #include "astro/time_scales.h"
+#include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/program_dir.h"
+#include "core/string_pool.h"
 #include "core/table_schemas.h"
 
 namespace kv2::cli {
@@ -164,6 +168,12 @@ struct Inputs {
   CalendarTime utc;
   LeapSecondTable leap;
   std::string leapSource;  // the leap-second file read, or "built-in"
+  // The profile file given with --profile: camera, image size, station and
+  // clock offset, each the default of its option.
+  bool hasProfile = false;
+  std::string profilePath;
+  CameraProfile profile;
+  int profileCx = 0, profileCy = 0;
 };
 
 // The leap-second file of the program directory (--home, KV2_HOME, the
@@ -192,6 +202,56 @@ void loadLeapTable(const Args& args, Inputs* in) {
   in->leapSource = "built-in (to 2017-01-01)";
 }
 
+// A profile file given by path, or by name in the PROF folder of the program
+// directory (--home, KV2_HOME, the working directory, the user data
+// directory: the first that holds it), with or without ".XML". Empty when
+// there is none.
+std::string findProfile(const Args& args, const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(given, ec)) return given;
+  if (given.empty() || given.find('/') != std::string::npos) return {};
+  const ProgramDirSources sources = programDirSources(args.value("home"));
+  for (const std::string& dir :
+       {sources.homeOption, sources.envHome, sources.workingDir, sources.userDataDir}) {
+    if (dir.empty()) continue;
+    for (const std::string& name : {given, given + ".XML"}) {
+      const std::string path = dir + "/" + kProfileDirName + "/" + name;
+      if (fs::is_regular_file(path, ec)) return path;
+    }
+  }
+  return {};
+}
+
+// Reads --profile with the engine's profile reader, on an application state
+// set up for the read and released after it.
+bool readProfile(const Args& args, Inputs* in, std::string& error) {
+  const std::string given = args.value("profile");
+  const std::string path = findProfile(args, given);
+  if (path.empty()) {
+    error = "profile file not found: '" + given +
+            "' (give a path, or the name of a file in PROF of the program directory)";
+    return false;
+  }
+  AppState& state = appState();
+  setSettingsDefaults(state.settings, std::string(), std::string());
+  PoolStore("initial str");
+  resetTableSchemas();
+  state.clips = CreateTable(clipSchema);
+  const int held = loadProfileFile(state, path);
+  in->profile = state.settings.profile;
+  in->profileCx = state.settings.cx;
+  in->profileCy = state.settings.cy;
+  resetAppState();  // frees the table and the string pool
+  if (!held) {
+    error = "'" + path + "' holds no camera profile (a korvane_record with its lens values)";
+    return false;
+  }
+  in->hasProfile = true;
+  in->profilePath = path;
+  return true;
+}
+
 bool readTime(const Args& args, Inputs* in, std::string& error) {
   int sources = 0;
   for (const char* name : {"clock", "utc", "mjd", "jd"}) sources += args.has(name) ? 1 : 0;
@@ -199,7 +259,8 @@ bool readTime(const Args& args, Inputs* in, std::string& error) {
     error = "give the time once: --clock, --utc, --mjd or --jd";
     return false;
   }
-  if (!args.intValue("tz", 0, in->offset, error)) return false;
+  // A clock without --tz runs on the profile's offset.
+  if (!args.intValue("tz", in->hasProfile ? in->profile.p_tz : 0, in->offset, error)) return false;
   if (in->offset < -86400 || in->offset > 86400) {
     error = "--tz must lie within -86400..86400 seconds";
     return false;
@@ -273,10 +334,15 @@ struct Station {
   double lng = 0, lat = 0, altM = 0;
 };
 
-bool readStation(const Args& args, const char* why, Station* st, std::string& error) {
-  if (!need(args, {"lng", "lat"}, why, error)) return false;
-  if (!number(args, "lng", 0, &st->lng, error) || !number(args, "lat", 0, &st->lat, error) ||
-      !number(args, "alt", 0, &st->altM, error))
+// The station from --lng/--lat/--alt, each defaulting to the profile's.
+bool readStation(const Args& args, const Inputs& in, const char* why, Station* st,
+                 std::string& error) {
+  if (!in.hasProfile && !need(args, {"lng", "lat"}, why, error)) return false;
+  const CameraProfile& p = in.profile;
+  const bool fromProfile = in.hasProfile;
+  if (!number(args, "lng", fromProfile ? p.p_lng : 0, &st->lng, error) ||
+      !number(args, "lat", fromProfile ? p.p_lat : 0, &st->lat, error) ||
+      !number(args, "alt", fromProfile ? p.p_alt : 0, &st->altM, error))
     return false;
   if (st->lat < -90 || st->lat > 90) {
     error = "--lat must lie within -90..90";
@@ -291,19 +357,31 @@ struct Camera {
   LensTables tables;
 };
 
-bool readCamera(const Args& args, Camera* cam, std::string& error) {
-  if (!need(args, {"size"}, "a pixel conversion", error)) return false;
-  const std::string size = args.value("size");
-  int w = 0, h = 0, used = 0;
-  if (std::sscanf(size.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
-      used != static_cast<int>(size.size()) || w < 2 || h < 1 || w > RadialTable::kSize ||
-      h > 100000) {
-    error = "--size must be WIDTHxHEIGHT with a width of 2..17000 pixels";
+// The camera of the profile file, or the profile defaults, with every value
+// given as an option put over it.
+bool readCamera(const Args& args, const Inputs& in, Camera* cam, std::string& error) {
+  if (!in.hasProfile && !need(args, {"size"}, "a pixel conversion (or --profile)", error))
+    return false;
+  int w = in.profileCx, h = in.profileCy;
+  if (args.has("size")) {
+    const std::string size = args.value("size");
+    int used = 0;
+    if (std::sscanf(size.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
+        used != static_cast<int>(size.size()) || w < 2 || h < 1 || w > RadialTable::kSize ||
+        h > 100000) {
+      error = "--size must be WIDTHxHEIGHT with a width of 2..17000 pixels";
+      return false;
+    }
+  }
+  if (w < 2 || w > RadialTable::kSize || h < 1) {
+    error = "the profile's image size " + std::to_string(w) + "x" + std::to_string(h) +
+            " cannot be used (give --size)";
     return false;
   }
   cam->cx = w;
   cam->cy = h;
   CameraProfile& p = cam->profile;
+  if (in.hasProfile) p = in.profile;
   struct Field {
     const char* name;
     float* value;
@@ -324,7 +402,8 @@ bool readCamera(const Args& args, Camera* cam, std::string& error) {
   return true;
 }
 
-void addCamera(Report& r, const Camera& cam) {
+void addCamera(Report& r, const Inputs& in, const Camera& cam) {
+  if (in.hasProfile) r.text("profile", in.profilePath);
   const CameraProfile& p = cam.profile;
   char text[256];
   std::snprintf(text, sizeof text,
@@ -351,7 +430,7 @@ int actionTime(const Args& args, Inputs& in, Report& r, std::string& error) {
     return 2;
   }
   double lng = 0;
-  if (!number(args, "lng", 0, &lng, error)) return 2;
+  if (!number(args, "lng", in.hasProfile ? in.profile.p_lng : 0, &lng, error)) return 2;
   const double mjd = utcMjd(in);
   const CalendarTime& u = in.utc;
   r.text("clock", formatCalendar(in.clock));
@@ -366,7 +445,7 @@ int actionTime(const Args& args, Inputs& in, Report& r, std::string& error) {
   const double gmst = greenwichSiderealTime(u.year, u.month, u.day, u.hour, u.minute, u.second);
   r.number("gmst_deg", gmst, 6);
   r.text("gmst_hms", formatHms(gmst));
-  if (args.has("lng")) {
+  if (args.has("lng") || in.hasProfile) {
     const double lst = lstAt(in, lng);
     r.number("lng_deg", lng, 6);
     r.number("lst_deg", lst, 6);
@@ -383,7 +462,7 @@ int actionToHorizontal(const Args& args, Inputs& in, Report& r, std::string& err
     return 2;
   }
   if (!need(args, {"ra", "dec"}, "to-horizontal", error) ||
-      !readStation(args, "to-horizontal", &st, error) || !number(args, "ra", 0, &ra, error) ||
+      !readStation(args, in, "to-horizontal", &st, error) || !number(args, "ra", 0, &ra, error) ||
       !number(args, "dec", 0, &dec, error) || !number(args, "atc", 58.3, &atc, error))
     return 2;
   PrecessionMatrix cache;
@@ -409,7 +488,7 @@ int actionToEquatorial(const Args& args, Inputs& in, Report& r, std::string& err
     return 2;
   }
   if (!need(args, {"az", "el"}, "to-equatorial", error) ||
-      !readStation(args, "to-equatorial", &st, error) || !number(args, "az", 0, &az, error) ||
+      !readStation(args, in, "to-equatorial", &st, error) || !number(args, "az", 0, &az, error) ||
       !number(args, "el", 0, &el, error))
     return 2;
   if (el < -90 || el > 90) {
@@ -446,9 +525,9 @@ int actionSun(const Args& args, Inputs& in, Report& r, std::string& error) {
   r.number("sun_ra_deg", ra, 6);
   r.number("sun_dec_deg", dec, 6);
   r.number("sun_distance_au", std::hypot(sun.x, sun.y, sun.z), 7);
-  if (args.has("lng") || args.has("lat")) {
+  if (args.has("lng") || args.has("lat") || in.hasProfile) {
     Station st;
-    if (!readStation(args, "the Sun's azimuth", &st, error)) return 2;
+    if (!readStation(args, in, "the Sun's azimuth", &st, error)) return 2;
     PrecessionMatrix cache;
     double az, el;
     equatorialToHorizontal(&cache, ttMjd(in), lstAt(in, st.lng), st.lat, ra, dec, &az, &el);
@@ -486,18 +565,19 @@ int actionSunDate(const Args& args, Inputs&, Report& r, std::string& error) {
 int actionPixelToSky(const Args& args, Inputs& in, Report& r, std::string& error) {
   Camera cam;
   double x, y;
-  if (!need(args, {"x", "y"}, "pixel-to-sky", error) || !readCamera(args, &cam, error) ||
+  if (!need(args, {"x", "y"}, "pixel-to-sky", error) || !readCamera(args, in, &cam, error) ||
       !number(args, "x", 0, &x, error) || !number(args, "y", 0, &y, error))
     return 2;
   double az, el;
   pixelToHorizontal(cam.profile, cam.cx, cam.cy, &cam.tables, x, y, &az, &el);
-  addCamera(r, cam);
+  addCamera(r, in, cam);
   r.number("x", x, 4);
   r.number("y", y, 4);
   r.number("az_deg", az, 6);
   r.number("el_deg", el, 6);
   if (in.hasTime) {
-    if (!need(args, {"lng", "lat"}, "right ascension and declination", error)) return 2;
+    if (!in.hasProfile && !need(args, {"lng", "lat"}, "right ascension and declination", error))
+      return 2;
     PrecessionMatrix cache;
     double ra, dec;
     horizontalToEquatorial(&cache, ttMjd(in), lstAt(in, cam.profile.p_lng), cam.profile.p_lat, az,
@@ -511,7 +591,7 @@ int actionPixelToSky(const Args& args, Inputs& in, Report& r, std::string& error
 
 int actionSkyToPixel(const Args& args, Inputs& in, Report& r, std::string& error) {
   Camera cam;
-  if (!readCamera(args, &cam, error)) return 2;
+  if (!readCamera(args, in, &cam, error)) return 2;
   double az, el;
   const bool horizontal = args.has("sky-az") || args.has("sky-el");
   if (horizontal) {
@@ -520,7 +600,8 @@ int actionSkyToPixel(const Args& args, Inputs& in, Report& r, std::string& error
       return 2;
   } else {
     double ra, dec;
-    if (!need(args, {"ra", "dec", "lng", "lat"}, "sky-to-pixel from --ra/--dec", error) ||
+    if (!need(args, {"ra", "dec"}, "sky-to-pixel from --ra/--dec", error) ||
+        (!in.hasProfile && !need(args, {"lng", "lat"}, "sky-to-pixel from --ra/--dec", error)) ||
         !number(args, "ra", 0, &ra, error) || !number(args, "dec", 0, &dec, error))
       return 2;
     if (!in.hasTime) {
@@ -536,7 +617,7 @@ int actionSkyToPixel(const Args& args, Inputs& in, Report& r, std::string& error
   }
   double x, y;
   const int inside = projectToPixel(cam.profile, cam.cx, cam.cy, &cam.tables, az, el, &x, &y);
-  addCamera(r, cam);
+  addCamera(r, in, cam);
   r.number("az_deg", az, 6);
   r.number("el_deg", el, 6);
   r.number("x", x, 4);
@@ -613,6 +694,7 @@ int runAstro(const Args& args) {
   in.json = args.has("json");
   loadLeapTable(args, &in);
   std::string error;
+  if (args.has("profile") && !readProfile(args, &in, error)) return fail(error);
   if (!readTime(args, &in, error)) return fail(error);
   Report report;
   report.text("action", name);
@@ -641,9 +723,13 @@ const CommandRegistration kRegistration{Command{
     "elevations are true (without refraction) unless named apparent. A time is one of\n"
     "--clock 'YYYY-MM-DD hh:mm:ss' with --tz (clock minus UTC in seconds, default 0),\n"
     "--utc 'YYYY-MM-DD hh:mm:ss', --mjd or --jd (UTC). The pixel actions take the camera\n"
-    "as options (--az --ev --rot --fov --yx --dx --dy --k2 --k3 --k4 --atc, the profile\n"
-    "defaults where left out) and need --size; pixels count from the left edge and the\n"
-    "bottom row. Results are plain 'name: value' lines, or one JSON object with --json.\n"
+    "from a profile file (--profile: a path, or the name of a file in PROF of the program\n"
+    "directory) or as options (--az --ev --rot --fov --yx --dx --dy --k2 --k3 --k4 --atc,\n"
+    "the profile defaults where left out, and --size); an option given with --profile\n"
+    "replaces the profile's value. A profile also gives the station (--lng --lat --alt),\n"
+    "the image size and the clock's offset from UTC (--tz) to every action. Pixels count\n"
+    "from the left edge and the bottom row. Results are plain 'name: value' lines, or\n"
+    "one JSON object with --json.\n"
     "TAI - UTC comes from ZUZa_LSec.csv of the program directory (--home, KV2_HOME, the\n"
     "working directory or the installed data), else from the list built into kv2cli.\n"
     "\n"
@@ -660,6 +746,10 @@ const CommandRegistration kRegistration{Command{
     "      --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7\n"
     "  kv2cli astro sky-to-pixel --size 1280x720 --az 180 --ev 45 --fov 56 \\\n"
     "      --sky-az 175 --sky-el 50\n"
+    "  kv2cli astro pixel-to-sky --profile PROF/p_SITE_CAM1_.XML --x 700 --y 500 \\\n"
+    "      --clock '2024-08-12 23:30:00'\n"
+    "  kv2cli astro sky-to-pixel --profile p_SITE_CAM1_.XML --ra 279.2347 --dec 38.7837 \\\n"
+    "      --utc '2024-08-12 14:30:00' --json\n"
     "  kv2cli astro height --el 30 --height 100 --lat 35.7 --alt 40 --az 200 --lng 139.7",
     {
         {"clock", true, "clock time (with --tz)", "'Y-M-D h:m:s'"},
@@ -683,6 +773,7 @@ const CommandRegistration kRegistration{Command{
         {"x", true, "pixel x from the left edge", "PX"},
         {"y", true, "pixel y from the bottom row", "PX"},
         {"size", true, "image size (pixel actions)", "WxH"},
+        {"profile", true, "profile file: camera, image size, station and clock offset", "FILE"},
         {"ev", true, "camera axis elevation (default 45)", "DEG"},
         {"rot", true, "camera rotation about the axis (default 0)", "DEG"},
         {"fov", true, "horizontal field of view (default 56)", "DEG"},

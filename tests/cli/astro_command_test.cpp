@@ -2,9 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "astro/profile_file.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/clip_hooks.h"
+#include "core/settings.h"
+#include "core/string_pool.h"
+#include "core/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
@@ -123,11 +131,117 @@ TEST_F(AstroCommand, BadInputIsRefusedWithAReason) {
   }
 }
 
+// Writes a profile file into PROF of the program directory home with the
+// program's own profile saver: a 1280x720 camera looking south at 45 degrees
+// without distortion or refraction, at 139.7 E 35.7 N on UTC+9.
+std::string saveProfile(const std::string& home, const char* name) {
+  using namespace kv2;
+  test::ScopedRecordingUi ui;
+  resetAppState();
+  resetTableSchemas();
+  resetClipHooks();
+  AppState& state = appState();
+  state.programDir = home;
+  setSettingsDefaults(state.settings, home, home);
+  PoolStore("initial str");
+  state.clips = CreateTable(clipSchema);
+  CameraProfile& p = state.settings.profile;
+  p.p_az = 180, p.p_ev = 45, p.p_rot = 0, p.p_vx = 56, p.p_yx = 1, p.p_dx = 0, p.p_dy = 0;
+  p.p_k2 = 0, p.p_k3 = 0, p.p_k4 = 0, p.p_atc = 0;
+  p.p_lng = 139.7f, p.p_lat = 35.7f, p.p_alt = 40, p.p_tz = 32400;
+  std::strcpy(p.p_lid, "SITE");
+  std::strcpy(p.p_sid, "CAM1");
+  state.settings.cx = 1280;
+  state.settings.cy = 720;
+  const std::string path = home + "/" + kProfileDirName + "/" + name;
+  ui.ui.queueChoice(path);
+  const bool saved = saveProfileFile(state);
+  resetAppState();
+  resetClipHooks();
+  return saved ? path : std::string();
+}
+
+TEST_F(AstroCommand, PixelConversionsTakeTheCameraFromAProfileFile) {
+  kv2::test::TempDir home;
+  const std::string path = saveProfile(home.path(), "p_SITE_CAM1_.XML");
+  ASSERT_FALSE(path.empty());
+  const std::string byName = "--home " + home.path() + " --profile p_SITE_CAM1_.XML";
+  // The same camera and station given as options.
+  const std::string camera = "--size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0";
+  const std::string station = "--lng 139.7 --lat 35.7";
+  struct Case {
+    std::string withProfile, withOptions, key;
+  } cases[] = {
+      // The profile's camera and size.
+      {"sky-to-pixel --profile " + path + " --sky-az 180 --sky-el 55",
+       "sky-to-pixel " + camera + " --sky-az 180 --sky-el 55", "y"},
+      // Found by name in PROF; the clock runs on the profile's offset (UTC+9)
+      // and the station is the profile's.
+      {"pixel-to-sky " + byName + " --x 700 --y 500 --clock '2024-08-12 23:30:00'",
+       "pixel-to-sky " + camera + " " + station + " --x 700 --y 500 --utc '2024-08-12 14:30:00'",
+       "ra_deg"},
+      {"pixel-to-sky " + byName + " --x 700 --y 500 --clock '2024-08-12 23:30:00'",
+       "pixel-to-sky " + camera + " " + station + " --x 700 --y 500 --utc '2024-08-12 14:30:00'",
+       "dec_deg"},
+      {"sky-to-pixel " + byName + " --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
+       "sky-to-pixel " + camera + " " + station +
+           " --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
+       "x"},
+      // An option given with the profile replaces the profile's value.
+      {"sky-to-pixel --profile " + path + " --ev 50 --size 720x576 --sky-az 170 --sky-el 55",
+       "sky-to-pixel --size 720x576 --az 180 --ev 50 --fov 56 --k2 0 --k3 0 --atc 0 --sky-az 170 "
+       "--sky-el 55",
+       "x"},
+      {"to-horizontal " + byName + " --lat 10 --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
+       "to-horizontal --lng 139.7 --lat 10 --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
+       "el_deg"},
+  };
+  for (const Case& c : cases) {
+    const CliRun profiled = kv2cli("astro " + c.withProfile);
+    const CliRun given = kv2cli("astro " + c.withOptions);
+    ASSERT_EQ(profiled.status, 0) << c.withProfile << "\n" << profiled.out;
+    ASSERT_EQ(given.status, 0) << c.withOptions << "\n" << given.out;
+    EXPECT_NE(field(profiled.out, c.key), "(missing)") << profiled.out;
+    EXPECT_EQ(field(profiled.out, c.key), field(given.out, c.key)) << c.withProfile;
+  }
+  const CliRun json = kv2cli("astro pixel-to-sky " + byName + " --x 640 --y 588.5714286 --json");
+  ASSERT_EQ(json.status, 0) << json.out;
+  EXPECT_NE(json.out.find("\"profile\": \"" + path + "\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"el_deg\": 55.000000"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("size 1280x720"), std::string::npos) << json.out;
+}
+
+TEST_F(AstroCommand, MissingOrBrokenProfileIsRefused) {
+  kv2::test::TempDir home;
+  std::filesystem::create_directories(home.file("PROF"));
+  kv2::test::writeFile(home.file("PROF/text.XML"), "not a record at all\n");
+  kv2::test::writeFile(home.file("PROF/nolens.XML"),
+                       "<korvane_record version=\"200\" az=\"10\"></korvane_record>");
+  kv2::test::writeFile(home.file("PROF/cut.XML"), "<korvane_record version=\"200\" yx=\"1");
+  struct Case {
+    std::string profile;
+    const char* reason;
+  } cases[] = {
+      {home.file("PROF/none.XML"), "profile file not found"},
+      {"none.XML --home " + home.path(), "profile file not found"},
+      {home.path(), "profile file not found"},  // a directory
+      {home.file("PROF/text.XML"), "holds no camera profile"},
+      {"nolens --home " + home.path(), "holds no camera profile"},
+      {home.file("PROF/cut.XML"), "holds no camera profile"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = kv2cli("astro pixel-to-sky --x 1 --y 1 --profile " + c.profile);
+    EXPECT_EQ(run.status, 2) << c.profile << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.profile << "\n" << run.out;
+  }
+}
+
 TEST_F(AstroCommand, HelpShowsExamples) {
   const CliRun run = kv2cli("astro --help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("examples:"), std::string::npos);
   EXPECT_NE(run.out.find("kv2cli astro pixel-to-sky"), std::string::npos);
+  EXPECT_NE(run.out.find("--profile"), std::string::npos);
 }
 
 }  // namespace
