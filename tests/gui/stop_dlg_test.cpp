@@ -7,14 +7,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/app_state.h"
 #include "platform/message_ids.h"
 #include "platform/message_queue.h"
 #include "platform/qt/message_pump.h"
 #include "platform/qt/qt_ui.h"
+#include "tests/gui/qt_app.h"
 #include "ui/control_id.h"
 
 namespace kv2 {
@@ -113,6 +118,32 @@ TEST_F(StopDlgTest, WorkerTextAndMessage1035CloseIt) {
   EXPECT_EQ(runControl().stopAll, 0);
   EXPECT_EQ(runControl().stopRequested, 1);
   EXPECT_EQ(ui.progressDialog(), nullptr);
+}
+
+TEST_F(StopDlgTest, RefreshAskedFromAnotherThreadDoesNotWaitForTheGuiThread) {
+  // The replay thread asks for a refresh while the GUI thread waits for the
+  // replay thread (a stopped run): the request returns on its own, and the
+  // page is refreshed later on the GUI thread.
+  std::vector<PageId> refreshed;
+  bool onGuiThread = false;
+  ui.setRefreshHandler([&](PageId page) {
+    refreshed.push_back(page);
+    onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  std::atomic<bool> returned{false};
+  std::thread replay([&] {
+    ui.refreshPage(PageId::Main);
+    returned = true;
+  });
+  for (int waited = 0; waited < 5000 && !returned; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool returnedAlone = returned;
+  ASSERT_TRUE(test::processEventsUntil([&] { return returned && !refreshed.empty(); }));
+  replay.join();
+  ui.setRefreshHandler(nullptr);
+  EXPECT_TRUE(returnedAlone);
+  EXPECT_EQ(refreshed, std::vector<PageId>{PageId::Main});
+  EXPECT_TRUE(onGuiThread);
 }
 
 TEST_F(StopDlgTest, Message1035WithoutDialogIsHarmless) {
