@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/recording_ui.h"
+#include "tools/synth/synth_clip.h"
 
 namespace kv2 {
 namespace {
@@ -41,6 +42,24 @@ TEST_F(Kv2ProgramTest, ScreenshotOfAPage) {
   EXPECT_GE(image.height(), 580);
   // The shut-down wrote the settings and the user tables.
   EXPECT_TRUE(fs::exists(home.file("KV2_PARAM.KVS")));
+}
+
+TEST_F(Kv2ProgramTest, ReadOptionListsTheClipsOfTheDirectoriesInUse) {
+  synth::SynthContext context;
+  synth::loadContext("", "", context);
+  synth::SetOptions options;
+  options.preset = "test";
+  ASSERT_GT(synth::generateSet(options, context, home.file("night")), 0);
+  test::writeFile(home.file("KV2_DIR.csv"),
+                  "_Version,_use,_dir,_profile\n101,1,_" + home.file("night") + ",_\n");
+  const std::string plain = home.file("plain.png"), read = home.file("read.png");
+  ASSERT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + plain + "'"), 0);
+  fs::remove(home.file("KV2_PARAM.KVS"));  // the same window both times
+  ASSERT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + read + "' --read"), 0);
+  const QImage before(QString::fromStdString(plain)), after(QString::fromStdString(read));
+  ASSERT_FALSE(before.isNull());
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_NE(before, after);  // the clip list is filled
 }
 
 TEST_F(Kv2ProgramTest, UnknownPageAndFailedStartUpAreErrors) {
