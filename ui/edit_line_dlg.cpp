@@ -33,6 +33,8 @@ CEditLineDlg::CEditLineDlg(CKListRows& rows, int row, QWidget* parent)
   auto* cancel = new QPushButton("Cancel", this);
   auto* remove = new QPushButton("Delete This Item", this);
   setControlId(remove, kDeleteId);
+  // A grid whose page deletes nothing offers no deletion.
+  remove->setEnabled(def.deleteMessage != 0);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] {
     store();

@@ -1,6 +1,7 @@
 // CEditLineDlg: the "Edit record" dialog of a grid row. One labelled field
 // per column of the list definition; OK stores the editable ones back, and
-// "Delete This Item" asks the page to delete the line.
+// "Delete This Item" asks the page to delete the line (disabled when the grid
+// has no delete message).
 #pragma once
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "tests/gui/qt_app.h"
 #include "tests/support/recording_ui.h"
 #include "ui/ck_list_rows.h"
+#include "ui/control_id.h"
+#include "ui/edit_line_dlg.h"
 
 namespace kv2 {
 namespace {
@@ -327,6 +330,17 @@ TEST_F(CKListWidgetTest, HiddenColumnsAreStoredInTheLayout) {
   list->runHeaderCommand(CKList::kMenuAllOff, eUse);
   EXPECT_EQ(received(), std::vector<uint32_t>{kMenuMessage + 1});
   EXPECT_EQ(last.wParam, uintptr_t{Col::use});
+}
+
+TEST_F(CKListWidgetTest, EditRecordOffersDeletionOnlyWhereThePageDeletes) {
+  for (const CKListDef* def : {&kGrid1, &kGrid2}) {
+    CKList grid(&page);
+    grid.Attach(&page, *def, table);
+    CEditLineDlg dialog(grid.rows(), 0, &grid);
+    QPushButton* remove = findControl<QPushButton>(&dialog, CEditLineDlg::kDeleteId);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->isEnabled(), def->deleteMessage != 0);
+  }
 }
 
 TEST_F(CKListWidgetTest, RemoveRowDeletesTheLine) {
