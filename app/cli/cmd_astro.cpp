@@ -628,11 +628,14 @@ int actionSkyToPixel(const Args& args, Inputs& in, Report& r, std::string& error
   return 0;
 }
 
-int actionHeight(const Args& args, Inputs&, Report& r, std::string& error) {
+int actionHeight(const Args& args, Inputs& in, Report& r, std::string& error) {
   double el, height, lat = 0, alt = 0;
-  if (!need(args, {"el", "height", "lat"}, "height", error) || !number(args, "el", 0, &el, error) ||
-      !number(args, "height", 0, &height, error) || !number(args, "lat", 0, &lat, error) ||
-      !number(args, "alt", 0, &alt, error))
+  const CameraProfile& p = in.profile;
+  if (!need(args, {"el", "height"}, "height", error) ||
+      (!in.hasProfile && !need(args, {"lat"}, "height", error)) ||
+      !number(args, "el", 0, &el, error) || !number(args, "height", 0, &height, error) ||
+      !number(args, "lat", in.hasProfile ? p.p_lat : 0, &lat, error) ||
+      !number(args, "alt", in.hasProfile ? p.p_alt : 0, &alt, error))
     return 2;
   if (!(el > 0 && el <= 90)) {
     error = "--el must lie above the horizon (0 < el <= 90)";
@@ -652,8 +655,10 @@ int actionHeight(const Args& args, Inputs&, Report& r, std::string& error) {
   r.number("central_angle_deg", range.centralAngleDeg, 6);
   if (args.has("az") || args.has("lng")) {
     double az, lng;
-    if (!need(args, {"az", "lng"}, "the ground point", error) ||
-        !number(args, "az", 0, &az, error) || !number(args, "lng", 0, &lng, error))
+    if (!need(args, {"az"}, "the ground point", error) ||
+        (!in.hasProfile && !need(args, {"lng"}, "the ground point", error)) ||
+        !number(args, "az", 0, &az, error) ||
+        !number(args, "lng", in.hasProfile ? p.p_lng : 0, &lng, error))
       return 2;
     double glng, glat;
     destinationPointSigned(lng, lat, az, range.centralAngleDeg, &glng, &glat);

@@ -133,7 +133,8 @@ TEST_F(AstroCommand, BadInputIsRefusedWithAReason) {
 
 // Writes a profile file into PROF of the program directory home with the
 // program's own profile saver: a 1280x720 camera looking south at 45 degrees
-// without distortion or refraction, at 139.7 E 35.7 N on UTC+9.
+// without distortion or refraction, at 139.75 E 35.75 N (values a float
+// holds exactly) on UTC+9.
 std::string saveProfile(const std::string& home, const char* name) {
   using namespace kv2;
   test::ScopedRecordingUi ui;
@@ -148,7 +149,7 @@ std::string saveProfile(const std::string& home, const char* name) {
   CameraProfile& p = state.settings.profile;
   p.p_az = 180, p.p_ev = 45, p.p_rot = 0, p.p_vx = 56, p.p_yx = 1, p.p_dx = 0, p.p_dy = 0;
   p.p_k2 = 0, p.p_k3 = 0, p.p_k4 = 0, p.p_atc = 0;
-  p.p_lng = 139.7f, p.p_lat = 35.7f, p.p_alt = 40, p.p_tz = 32400;
+  p.p_lng = 139.75f, p.p_lat = 35.75f, p.p_alt = 40, p.p_tz = 32400;
   std::strcpy(p.p_lid, "SITE");
   std::strcpy(p.p_sid, "CAM1");
   state.settings.cx = 1280;
@@ -168,7 +169,7 @@ TEST_F(AstroCommand, PixelConversionsTakeTheCameraFromAProfileFile) {
   const std::string byName = "--home " + home.path() + " --profile p_SITE_CAM1_.XML";
   // The same camera and station given as options.
   const std::string camera = "--size 1280x720 --az 180 --ev 45 --fov 56 --k2 0 --k3 0 --atc 0";
-  const std::string station = "--lng 139.7 --lat 35.7";
+  const std::string station = "--lng 139.75 --lat 35.75 --alt 40";
   struct Case {
     std::string withProfile, withOptions, key;
   } cases[] = {
@@ -193,8 +194,12 @@ TEST_F(AstroCommand, PixelConversionsTakeTheCameraFromAProfileFile) {
        "--sky-el 55",
        "x"},
       {"to-horizontal " + byName + " --lat 10 --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
-       "to-horizontal --lng 139.7 --lat 10 --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
+       "to-horizontal --lng 139.75 --lat 10 --ra 318.4 --dec 5.2 --utc '2024-08-12 14:30:00'",
        "el_deg"},
+      {"height " + byName + " --el 30 --height 100 --az 200",
+       "height " + station + " --el 30 --height 100 --az 200", "ground_lng_deg"},
+      {"height " + byName + " --el 30 --height 100",
+       "height --lat 35.75 --alt 40 --el 30 --height 100", "slant_km"},
   };
   for (const Case& c : cases) {
     const CliRun profiled = kv2cli("astro " + c.withProfile);
