@@ -13,28 +13,14 @@
 #include "core/settings.h"
 #include "core/string_pool.h"
 #include "core/table_schemas.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
+using kv2::test::CliRun;
 
-CliRun kv2cli(const std::string& arguments) {
-  const std::string program = std::string(KV2_BUILD_DIR) + "/kv2cli";
-  CliRun run;
-  if (!std::filesystem::exists(program)) return run;
-  std::FILE* pipe = popen((program + " " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+CliRun kv2cli(const std::string& arguments) { return kv2::test::runKv2cli(arguments); }
 
 // The value of "key:" in the plain output, or "(missing)".
 std::string field(const std::string& out, const std::string& key) {
