@@ -1,11 +1,13 @@
 // kv2: the desktop program. Shows the credit window while the engine starts,
 // runs the main window, then shuts the engine down.
 //
-//   kv2 [--home DIR] [--read]
-//   kv2 --screenshot FILE [--page NAME] [--home DIR] [--read]   (saves the window as PNG and exits)
+//   kv2 [--home DIR] [--read | --analyze]
+//   kv2 --screenshot FILE [--page NAME] [--home DIR] [--read | --analyze]
+//       (saves the window as PNG and exits)
 //
 // --read reads the clip directories in use as soon as the window is open, as
-// the Main page's "read dir" does.
+// the Main page's "read dir" does; --analyze then also analyses every listed
+// clip, as its "analyze all" does.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
@@ -50,6 +52,7 @@ struct Options {
   QString screenshot;
   QString page;
   bool read = false;
+  bool analyze = false;
 };
 
 bool parseOptions(const QApplication& app, Options& options) {
@@ -63,9 +66,12 @@ bool parseOptions(const QApplication& app, Options& options) {
   const QCommandLineOption page("page", "Page to show for the screenshot.", "NAME");
   const QCommandLineOption read("read",
                                 "Read the clip directories in use at start (as \"read dir\").");
-  parser.addOptions({home, screenshot, page, read});
+  const QCommandLineOption analyze(
+      "analyze", "Read the clip directories in use and analyse every clip (as \"analyze all\").");
+  parser.addOptions({home, screenshot, page, read, analyze});
   parser.process(app);
-  options.read = parser.isSet(read);
+  options.analyze = parser.isSet(analyze);
+  options.read = parser.isSet(read) || options.analyze;
   options.home = parser.value(home);
   options.screenshot = parser.value(screenshot);
   options.page = parser.value(page);
@@ -126,6 +132,7 @@ int main(int argc, char** argv) {
     if (options.read) {
       auto* mainPage = static_cast<kv2::CPageMain*>(run.window().page(kv2::PageId::Main));
       if (mainPage) mainPage->readDirectories();
+      if (mainPage && options.analyze) mainPage->analyzeAllClips(false);
     }
     if (!options.screenshot.isEmpty())
       status = saveScreenshot(run.window(), options);

@@ -44,12 +44,13 @@ TEST_F(Kv2ProgramTest, ScreenshotOfAPage) {
   EXPECT_TRUE(fs::exists(home.file("KV2_PARAM.KVS")));
 }
 
-TEST_F(Kv2ProgramTest, ReadOptionListsTheClipsOfTheDirectoriesInUse) {
+TEST_F(Kv2ProgramTest, ReadAndAnalyzeOptionsWorkOnTheDirectoriesInUse) {
   synth::SynthContext context;
   synth::loadContext("", "", context);
   synth::SetOptions options;
   options.preset = "test";
-  ASSERT_GT(synth::generateSet(options, context, home.file("night")), 0);
+  const int clips = synth::generateSet(options, context, home.file("night"));
+  ASSERT_GT(clips, 0);
   test::writeFile(home.file("KV2_DIR.csv"),
                   "_Version,_use,_dir,_profile\n101,1,_" + home.file("night") + ",_\n");
   const std::string plain = home.file("plain.png"), read = home.file("read.png");
@@ -60,6 +61,14 @@ TEST_F(Kv2ProgramTest, ReadOptionListsTheClipsOfTheDirectoriesInUse) {
   ASSERT_FALSE(before.isNull());
   ASSERT_EQ(before.size(), after.size());
   EXPECT_NE(before, after);  // the clip list is filled
+
+  ASSERT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + home.file("analysed.png") +
+                   "' --analyze"),
+            0);
+  int records = 0;
+  for (const auto& entry : fs::directory_iterator(home.file("night")))
+    records += entry.path().filename().string().ends_with("A.XML");
+  EXPECT_EQ(records, clips);
 }
 
 TEST_F(Kv2ProgramTest, UnknownPageAndFailedStartUpAreErrors) {
