@@ -55,8 +55,17 @@ const uint8_t* maskFlagBytes(AppState& state) {
   return maskFlags.data();
 }
 
-void settle(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// Stops the replay graph and gives it time to stop: until the replay thread
+// has handled the close (everything posted before it included), at most ms.
+// The graph is closed by then; waiting longer would only idle.
+void closeGraph(CReplayThread& replay, int ms) {
+  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
+  replay.post(ReplayCommand::Close);
+  if (ms <= 0) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (replay.commandsHandled() < target && replay.quitFlag() == 0 &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 // Waits until the replay thread has handled every command posted so far (so
@@ -220,16 +229,14 @@ void finishRun(AppState& state, CReplayThread& replay) {
     // Not one frame reached the analysis (a video that cannot be read, or
     // of another frame size): another level would not help, and the clip
     // keeps the record it had.
-    replay.post(ReplayCommand::Close);
-    settle(driver.settleMs);
+    closeGraph(replay, driver.settleMs);
     if (driver.dialogOpen) closeDialog();
     ShowMessage("Cannot analyze %s: no frame of its video could be read",
                 state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
     return;
   }
   if (first < 0) {
-    replay.post(ReplayCommand::Close);
-    settle(driver.settleMs);
+    closeGraph(replay, driver.settleMs);
     if (driver.dialogOpen) closeDialog();
     warnFieldOrder(state);
     return;
@@ -239,8 +246,7 @@ void finishRun(AppState& state, CReplayThread& replay) {
       wantsRetry(state.settings.autodl, run.tryNo, objects.GetInt(first, ObjCol::pix),
                  objects.GetTextOrEmpty(first, ObjCol::class_),
                  objects.GetFloat(first, ObjCol::av))) {
-    replay.post(ReplayCommand::Close);
-    settle(driver.settleMs);
+    closeGraph(replay, driver.settleMs);
     run.tryNo += 1;
     if (run.tryNo == 3) {
       run.dlAdjust += 6;
@@ -251,8 +257,7 @@ void finishRun(AppState& state, CReplayThread& replay) {
     if (startDriverRun(state, replay)) return;
   }
   driver.recordWritten = saveAnalysisRecord(state);
-  replay.post(ReplayCommand::Close);
-  settle(driver.settleMs);
+  closeGraph(replay, driver.settleMs);
   if (driver.dialogOpen) closeDialog();
   warnFieldOrder(state);
 }
