@@ -21,6 +21,7 @@ int prepareRun(AnalysisRun& run, int W, int H) {
     run.greyA.resize(n);
     run.greyB.resize(n);
     run.background.resize(n);
+    run.backgroundSum.resize(n);
     run.analysisMask.resize(n);
     run.litImage.resize(n);
     run.trackImage.resize(n);
@@ -62,6 +63,7 @@ void resetRun(AnalysisRun& run, const AnalysisParams& params, const uint8_t* mas
   std::fill(run.stepCount.begin(), run.stepCount.end(), 0);
   run.trailCount = 0;
   std::fill(run.background.begin(), run.background.begin() + n, 0.0f);
+  std::fill(run.backgroundSum.begin(), run.backgroundSum.begin() + n, 0);
   std::memset(run.trackImage.data(), 0, n);
   std::memset(run.litImage.data(), 0, n);
   std::fill(run.rowLit.begin(), run.rowLit.end(), 0);

@@ -35,7 +35,10 @@ struct AnalysisRun {
   std::vector<uint8_t> greyA, greyB;
   uint8_t* curGrey = nullptr;
   uint8_t* prevGrey = nullptr;
-  std::vector<float> background;  // running sum in the head stretch, then the average
+  std::vector<float> background;  // the head stretch's average grey per pixel
+  // Grey sum per pixel over the head stretch (at most 100 frames, so it fits
+  // 16 bits); turned into background at the first analysed frame.
+  std::vector<uint16_t> backgroundSum;
   int bgCount = 0;
   std::vector<uint8_t> analysisMask;  // 0xFF = excluded, 0 = analysed
   std::vector<uint8_t> litImage;      // grey value of lit pixels, 0 elsewhere

@@ -13,29 +13,23 @@ namespace {
 // background sum and the histogram of grey changes. Only changes above the
 // current noise level can raise it, so a row is histogrammed only when some
 // pixel of it changed by more than that (rare once the level has settled);
-// the row is still in cache then.
+// the row is still in cache then. The loops after the grey copy run over
+// contiguous bytes, which the compiler turns into vector code.
 template <bool kSum, bool kHist>
 void headPass(AnalysisRun& run, const uint8_t* bgr, uint32_t* hist) {
   const int W = run.W;
   const int level = run.noiseLevel;
   for (int y = 0; y < run.H; ++y) {
     const size_t row = static_cast<size_t>(y) * W;
-    const uint8_t* src = bgr + 3 * row + 1;
-    uint8_t* cur = run.curGrey + row;
-    const uint8_t* prev = run.prevGrey + row;
-    float* bg = run.background.data() + row;
-    int most = -256;
-    for (int x = 0; x < W; ++x) {
-      const uint8_t g = src[3 * x];
-      cur[x] = g;
-      if constexpr (kSum) bg[x] += static_cast<float>(g);
-      if constexpr (kHist) {
-        const int d = static_cast<int>(g) - prev[x];
-        most = d > most ? d : most;
-      }
+    uint8_t* __restrict cur = run.curGrey + row;
+    const uint8_t* __restrict prev = run.prevGrey + row;
+    copyGreen(bgr + 3 * row, cur, W);
+    if constexpr (kSum) {
+      uint16_t* __restrict sum = run.backgroundSum.data() + row;
+      for (int x = 0; x < W; ++x) sum[x] = static_cast<uint16_t>(sum[x] + cur[x]);
     }
     if constexpr (kHist) {
-      if (most > level) {
+      if (largestRise(cur, prev, W) > level) {
         const uint8_t* mask = run.analysisMask.data() + row;
         for (int x = 0; x < W; ++x) {
           const int d = static_cast<int>(cur[x]) - prev[x];
@@ -97,7 +91,8 @@ int acquireFrame(AnalysisRun& run, const uint8_t* bgr) {
     if (run.bgCount > 0) {
       const size_t n = static_cast<size_t>(run.W) * run.H;
       const float count = static_cast<float>(run.bgCount);
-      for (size_t i = 0; i < n; ++i) run.background[i] /= count;
+      for (size_t i = 0; i < n; ++i)
+        run.background[i] = static_cast<float>(run.backgroundSum[i]) / count;
       run.bgCount = 0;
     }
     buildLitImage(run, bgr);

@@ -19,4 +19,7 @@ void buildLitImage(AnalysisRun& run, const uint8_t* bgr);
 // Green byte of every pixel into grey; n pixels.
 void copyGreen(const uint8_t* bgr, uint8_t* grey, size_t n);
 
+// The largest cur[x] - prev[x] over n pixels (-255 .. 255; -256 when n is 0).
+int largestRise(const uint8_t* cur, const uint8_t* prev, size_t n);
+
 }  // namespace kv2

@@ -1,7 +1,8 @@
 // The per-frame cost of analysis on a 640x480 clip: head-stretch frames
-// (grey copy, background sum, noise histogram) and analysed frames (grey
-// copy, lit image, labelling of both fields), against the bare copy of the
-// green bytes that any frame consumer pays.
+// (grey copy, noise histogram, and the background sum in the last 100 of
+// them) and analysed frames (grey copy, lit image, labelling of both
+// fields), against the bare copy of the green bytes that any frame consumer
+// pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -73,6 +74,25 @@ void BM_HeadFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeadFrame);
+
+// A head frame of the last 100 before the analysed stretch: the background
+// sum as well.
+void BM_HeadFrameWithBackground(benchmark::State& state) {
+  const auto frames = makeFrames();
+  auto& run = sharedRun();
+  startRun(run, 95);
+  int f = 0;
+  for (auto _ : state) {
+    if (run.fieldNo >= 93) {
+      state.PauseTiming();
+      startRun(run, 95);
+      state.ResumeTiming();
+    }
+    kv2::acquireFrame(run, frames[f++ % kFrames].data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeadFrameWithBackground);
 
 void BM_AnalysedFrame(benchmark::State& state) {
   const auto frames = makeFrames();

@@ -118,7 +118,7 @@ TEST(FrameAcquisition, ProgressiveBackgroundTakesTheLast99Frames) {
     acquireFrame(*run, bgrFrom(grey).data());
   }
   EXPECT_EQ(run->bgCount, 99);
-  EXPECT_FLOAT_EQ(run->background[0], 99 * 10.0f);
+  EXPECT_EQ(run->backgroundSum[0], 99 * 10);
 }
 
 struct NoiseCase {
