@@ -40,12 +40,21 @@ bool QtUi::runOnGui(const std::function<void()>& fn) {
 }
 
 void QtUi::showMessage(const std::string& text) {
-  const bool shown = interactive_ && runOnGui([&] {
-                       QMessageBox box(QMessageBox::NoIcon, kMessageTitle, fromUtf8(text),
-                                       QMessageBox::Ok, owner_.data());
-                       box.exec();
-                     });
-  if (!shown) std::fprintf(stderr, "%s\n", text.c_str());
+  if (!interactive_ || !QCoreApplication::instance()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  auto show = [this, text] {
+    QMessageBox box(QMessageBox::NoIcon, kMessageTitle, fromUtf8(text), QMessageBox::Ok,
+                    owner_.data());
+    box.exec();
+  };
+  // A message from the replay thread does not wait for its box: the GUI
+  // thread may be waiting for the replay thread (a stopped run).
+  if (onGuiThread())
+    show();
+  else
+    QMetaObject::invokeMethod(&context_, show, Qt::QueuedConnection);
 }
 
 void QtUi::showFatal(const std::string& text) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -144,6 +146,31 @@ TEST_F(StopDlgTest, RefreshAskedFromAnotherThreadDoesNotWaitForTheGuiThread) {
   EXPECT_TRUE(returnedAlone);
   EXPECT_EQ(refreshed, std::vector<PageId>{PageId::Main});
   EXPECT_TRUE(onGuiThread);
+}
+
+TEST_F(StopDlgTest, MessageFromAnotherThreadDoesNotWaitForItsBox) {
+  std::atomic<bool> returned{false};
+  std::thread replay([&] {
+    ui.showMessage("KE054: Failed to Load x.avi");
+    returned = true;
+  });
+  for (int waited = 0; waited < 5000 && !returned; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool returnedAlone = returned;
+  // The box comes up on the GUI thread once its loop runs; OK closes it.
+  QString shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  closer.start(1);
+  ASSERT_TRUE(test::processEventsUntil([&] { return returned && !shown.isEmpty(); }));
+  replay.join();
+  EXPECT_TRUE(returnedAlone);
+  EXPECT_EQ(shown, "KE054: Failed to Load x.avi");
 }
 
 TEST_F(StopDlgTest, Message1035WithoutDialogIsHarmless) {
