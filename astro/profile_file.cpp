@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "astro/photometric_fit.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_hooks.h"
@@ -152,7 +153,10 @@ int loadProfileFile(AppState& state, const std::string& path) {
     }
   }
   clips.DeleteLine(line);
-  if (held) clipHooks().rebuildLensTables(state);
+  if (held) {
+    clipHooks().rebuildLensTables(state);
+    deriveLine(state);
+  }
   return held;
 }
 

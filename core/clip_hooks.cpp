@@ -6,6 +6,7 @@
 #include "astro/clip_time.h"
 #include "astro/lens_model.h"
 #include "astro/mask_file.h"
+#include "astro/star_links.h"
 #include "core/app_state.h"
 #include "reports/click_log.h"
 #include "reports/ecsv_export.h"
@@ -27,7 +28,7 @@ ClipHooks defaultClipHooks() {
   hooks.rebuildLensTables = [](AppState& state) {
     buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
   };
-  hooks.discardClipWork = [](AppState&) {};
+  hooks.discardClipWork = [](AppState& state) { clearLinks(state); };
   hooks.closeReplay = [](AppState&) {};
   hooks.loadStillImage = [](AppState& state, int clipLine) {
     if (clipLine >= 0)

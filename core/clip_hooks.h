@@ -2,8 +2,9 @@
 // of other subsystems: the clip time, the lens tables, the still image, the
 // mask layer, the click log, the replay paths, the star links, the ECSV
 // export and the window title. Each slot starts with the engine's own piece
-// where there is one (clip time, lens tables, still image, mask layer) and
-// does nothing otherwise; a front end or subsystem installs its own.
+// where there is one (clip time, lens tables, star links, still image, mask
+// layer) and does nothing otherwise; a front end or subsystem installs its
+// own.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "astro/clip_still.h"
 #include "astro/clip_time.h"
+#include "astro/photometric_fit.h"
 #include "astro/profile_file.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
@@ -74,6 +75,7 @@ void SelectClip(AppState& state, int line, bool reload) {
     if (profileFromRecord(state.settings, clips, line)) {
       if (state.settings.cx != cx || state.settings.cy != cy) sizeFrameImages(state);
       hooks.rebuildLensTables(state);
+      deriveLine(state);
     }
     hooks.setClipTime(state, clipTimeOf(clips, line));
     state.currentProfileName = clips.GetTextOrEmpty(line, ClipCol::profile);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "astro/astro_state.h"
+#include "astro/photometric_fit.h"
 #include "astro/star_catalogue_startup.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
@@ -196,6 +197,7 @@ int startUpState(const std::string& programDir, StartupObserver* observer) {
 
   readSettings(state.settings, state.settingsFile, programDir, state.documentsDir);
   sizeFrameImages(state);
+  deriveLine(state);
   startupHooks().buildSolarMonthTable(state);
 
   const bool loaded = loadGroundMapStep(state, credit) && loadStarCatalogueStep(state, credit);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "astro/bmp_file.h"
+#include "astro/photometric_fit.h"
 #include "core/clip_list.h"
 #include "core/clip_scan.h"
 #include "tests/core/clip_state_fixture.h"
@@ -60,6 +61,10 @@ TEST_F(ClipSelectTest, SelectingAppliesTheRecordAndLoadsTheClipFiles) {
   clips().SetInt(clip, ClipCol::oline, first);
   clips().SetUnsigned(clip, ClipCol::disp, 2);
   state().analysisStartOverride = 12;
+  // What the previous clip left: a star link, a fitted photometric line.
+  state().calibration.links.emplace_back();
+  state().calibration.fitPoints.emplace_back();
+  state().calibration.line = PhotometricLine{-1.0, 1.0};
 
   SelectClip(state(), clip, true);
   EXPECT_EQ(state().currentClip, clip);
@@ -72,6 +77,12 @@ TEST_F(ClipSelectTest, SelectingAppliesTheRecordAndLoadsTheClipFiles) {
   EXPECT_EQ(t.offset, 0);
   EXPECT_GT(t.jdUt, 2455420.0);
   EXPECT_EQ(state().astro.lens.radial.R, 2.0);
+  // The links belong to the previous clip; the line is the record's.
+  EXPECT_TRUE(state().calibration.links.empty());
+  EXPECT_TRUE(state().calibration.fitPoints.empty());
+  const PhotometricLine recordLine = photometricLineOf(state().settings);
+  EXPECT_DOUBLE_EQ(state().calibration.line.k, recordLine.k);
+  EXPECT_DOUBLE_EQ(state().calibration.line.c, recordLine.c);
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0], "KorvaneV2 " + dir + "/M20100812_231504");
   // The peak-hold image is the still image; the mask layer follows it.
