@@ -63,6 +63,9 @@ struct AnalysisDriver {
   // Star links, pointing adjustment and photometric calibration of the
   // current clip ("adjust pos", "adjust mag"); 0 when the user cancelled.
   std::function<int(AppState&)> calibrateClip;
+  // "ADJUST" of the current clip (links, pointing, photometric fit), run by
+  // the "A" buttons before they analyse; returns the fit point count.
+  std::function<int(AppState&)> adjustAndCalibrate;
   // Whether analyzeAll takes clip line (empty: every clip with a video);
   // lets a batch share the clips of one list among several processes.
   std::function<bool(AppState&, int line)> include;

@@ -11,13 +11,18 @@ StarLinkSummary validStarLinks(AppState& state) {
   StarLinkSummary summary;
   for (const StarLink& link : state.calibration.links) {
     if (link.star < 0 || link.star >= state.starCatalogue.count()) continue;
+    // The error under the profile the clip is analysed with: an adjustment
+    // made after the link moved both the measured direction and the star.
+    StarLink now = link;
+    pixelDirection(state, now.x, now.y, &now.az, &now.ev, &now.ra, &now.dec);
+    linkResiduals(state, &now, link.star);
     LoggedStarLink l;
     l.x = link.x;
     l.y = link.y;
     starDirection(state, link.star, &l.az, &l.ev);
     l.ra = state.starCatalogue.ra[link.star];
     l.dec = state.starCatalogue.dec[link.star];
-    l.ddeg = link.angularResidual;
+    l.ddeg = now.angularResidual;
     summary.links.push_back(l);
   }
   return summary;
@@ -34,12 +39,15 @@ void installCalibrationSlots(AnalysisDriver& driver) {
     brightest = BrightestObject{};
   };
   driver.starLinks = validStarLinks;
-  driver.calibrateClip = [&driver](AppState& state) {
-    return calibrateClip(state, [&driver](AppState& s) {
-      if (!driver.selectClip || s.currentClip < 0) return 0;
-      driver.selectClip(s, s.currentClip);
-      return 1;
-    });
+  // Reloading restores the profile of the clip's record (and its mask layer).
+  auto reload = [&driver](AppState& s) {
+    if (!driver.selectClip || s.currentClip < 0) return 0;
+    driver.selectClip(s, s.currentClip);
+    return 1;
+  };
+  driver.calibrateClip = [reload](AppState& state) { return calibrateClip(state, reload); };
+  driver.adjustAndCalibrate = [reload](AppState& state) {
+    return adjustAndCalibrate(state, reload);
   };
 }
 

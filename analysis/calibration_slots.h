@@ -10,11 +10,13 @@
 
 namespace kv2 {
 
-// The valid star links (those with a star) of the current clip.
+// The valid star links (those with a star) of the current clip, each with its
+// error under the current profile (an adjustment after linking counts).
 StarLinkSummary validStarLinks(AppState& state);
 
-// Fills the photometry, clipSummary, starLinks and calibrateClip slots. The
-// calibration reloads a clip through the driver's selectClip slot.
+// Fills the photometry, clipSummary, starLinks, calibrateClip and
+// adjustAndCalibrate slots. The calibration reloads a clip through the
+// driver's selectClip slot.
 void installCalibrationSlots(AnalysisDriver& driver);
 
 }  // namespace kv2

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_driver.h"
-#include "core/analysis_record.h"
+#include "analysis/engine_slots.h"
 #include "core/app_state.h"
 #include "core/clip_list.h"
 #include "core/clip_select.h"
@@ -66,12 +66,9 @@ CPageMain::CPageMain(QWidget* parent)
   buildDateControls();
   buildClipLists();
   buildActionButtons();
-  // The analysis loads each clip the way a click on its row does.
-  AnalysisDriver& driver = analysisDriver();
-  if (!driver.selectClip)
-    driver.selectClip = [](AppState& state, int line) { SelectClip(state, line, true); };
-  if (!driver.writeRecord)
-    driver.writeRecord = [](AppState& state) { return WriteAnalysisRecord(state); };
+  // The analysis loads each clip the way a click on its row does, calibrates
+  // it first in "analyze all" and writes its record.
+  installEngineSlots(analysisDriver());
 }
 
 static bool ctrlKeyHeld() {

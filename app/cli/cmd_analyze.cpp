@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "analysis/analysis_driver.h"
+#include "analysis/engine_slots.h"
 #include "app/cli/command.h"
-#include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
-#include "core/clip_select.h"
 #include "core/startup.h"
 #include "core/table_schemas.h"
 #include "platform/message_queue.h"
@@ -122,8 +121,6 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
     return line < static_cast<int>(ordinal.size()) && ordinal[line] >= 0 &&
            ordinal[line] % slice.count == slice.index;
   };
-  driver.selectClip = [](AppState& s, int line) { SelectClip(s, line, true); };
-  driver.writeRecord = [](AppState& s) { return WriteAnalysisRecord(s); };
   int done = 0, written = 0;
   const auto start = Clock::now();
   auto clipStart = start;
@@ -141,6 +138,7 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
                  slice.count > 1 ? ("[" + std::to_string(slice.index + 1) + "] ").c_str() : "",
                  done, mine, s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
   };
+  installEngineSlots(driver);
   state.currentClip = -1;
   analyzeAll(state);
   replay.removeMessageHandlers();
@@ -203,7 +201,6 @@ int runAnalyze(const Args& args) {
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& state = appState();
     state.settings.a_log = args.has("log") ? 1 : 0;
-    // Calibration before each clip runs only where its engine is present.
     const int listed = listClips(state, args.positional());
     if (listed <= 0) {
       std::fprintf(stderr, "kv2cli analyze: no clips in the given directories\n");

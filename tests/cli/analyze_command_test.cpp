@@ -1,14 +1,20 @@
 // kv2cli analyze: the real program over a synthetic night, in one process
-// and in two, and over a night with broken clips.
+// and in two, over a night with broken clips, and calibrating a clip whose
+// profile is off before analysing it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "astro/camera_profile.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -23,8 +29,8 @@ struct CliRun {
 
 CliRun runCli(const test::TempDir& dir, const std::string& arguments) {
   const std::string outPath = dir.file("out.txt"), errPath = dir.file("err.txt");
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" +
-                              outPath + "' 2>'" + errPath + "'";
+  const std::string command =
+      std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath + "' 2>'" + errPath + "'";
   CliRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -126,6 +132,87 @@ TEST(AnalyzeCommand, BrokenClipsGetAMessageAndTheBatchGoesOn) {
   EXPECT_FALSE(written.count(names[4] + "A.XML"));
   for (int i : {0, 2, 3}) EXPECT_TRUE(written.count(names[i] + "A.XML")) << names[i];
   for (size_t i = 5; i < names.size(); ++i) EXPECT_TRUE(written.count(names[i] + "A.XML"));
+}
+
+// The value of attribute name="..." in a record (NaN when missing).
+double attribute(const std::string& record, const std::string& name) {
+  const size_t at = record.find(" " + name + "=\"");
+  if (at == std::string::npos) return std::nan("");
+  return std::atof(record.c_str() + at + name.size() + 3);
+}
+
+// The settings file of a program directory: the defaults with the camera
+// pointing off by (dAz, dEv, dRot) degrees and the "analyze all" calibration
+// switched as asked.
+void writeSettingsFile(const std::string& home, float dAz, float dEv, float dRot, bool calibrate) {
+  static Settings settings;  // large: not on the stack
+  setSettingsDefaults(settings, home, home);
+  settings.profile.p_az += dAz;
+  settings.profile.p_ev += dEv;
+  settings.profile.p_rot += dRot;
+  settings.a_pos = calibrate ? 1 : 0;
+  settings.a_M = calibrate ? 1 : 0;
+  CAppUty file;
+  ASSERT_EQ(writeSettings(settings, file, home), 1);
+}
+
+// The clip's capture profile is the program's (az 180, ev 45, rot 0); the
+// settings start the analysis a third of a degree off.
+TEST(AnalyzeCommand, CalibratesEachClipFirstWhenAdjustPosIsOn) {
+  const CameraProfile truth;
+  static const Settings defaults;
+  const float dAz = 0.3f, dEv = -0.3f, dRot = 0.4f;
+  for (bool calibrate : {true, false}) {
+    SCOPED_TRACE(calibrate ? "a_pos and a_M on" : "a_pos and a_M off");
+    test::TempDir dir;
+    const std::string home = makeHome(dir);
+    writeSettingsFile(home, dAz, dEv, dRot, calibrate);
+    const std::string clips = dir.file("clips");
+    ASSERT_EQ(runCli(dir, "synth '" + clips + "' --kind sporadic --size 640x480 --quiet").status,
+              0);
+    const CliRun run = runCli(dir, "analyze --quiet --log --home '" + home + "' '" + clips + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto written = records(clips);
+    ASSERT_EQ(written.size(), 1u);
+    const std::string& record = written.begin()->second;
+    const std::string base = written.begin()->first.substr(0, written.begin()->first.size() - 5);
+    const std::string log = test::readFile(clips + "/" + base + ".txt");
+    const double az = attribute(record, "az"), ev = attribute(record, "ev");
+    const double rot = attribute(record, "rot");
+    const int rstar = static_cast<int>(attribute(record, "rstar"));
+    const double ddega = attribute(record, "ddega");
+    int mslinks = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) mslinks += line.rfind("\tmslink x=", 0) == 0;
+
+    if (!calibrate) {
+      // The profile analysed with is the one the settings gave, untouched.
+      EXPECT_NEAR(az, truth.p_az + dAz, 1e-4);
+      EXPECT_NEAR(ev, truth.p_ev + dEv, 1e-4);
+      EXPECT_NEAR(rot, truth.p_rot + dRot, 1e-4);
+      EXPECT_EQ(rstar, 0);
+      EXPECT_DOUBLE_EQ(ddega, -1.0);
+      EXPECT_NE(log.find("kv2_refstars count=0 ddeg_ave=-1.0000 ddeg_max=-1.0000\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(mslinks, 0);
+      EXPECT_DOUBLE_EQ(attribute(record, "maxMag"), defaults.maxm);
+      continue;
+    }
+    // The pointing went back to the truth, the links fit to well under a
+    // pixel (56 degrees over 640 pixels) and every valid link is logged.
+    EXPECT_NEAR(az, truth.p_az, 0.1);
+    EXPECT_NEAR(ev, truth.p_ev, 0.1);
+    EXPECT_NEAR(rot, truth.p_rot, 0.15);
+    EXPECT_GE(rstar, 6);
+    EXPECT_GE(ddega, 0.0);
+    EXPECT_LT(ddega, 0.5 * truth.p_vx / 640);
+    EXPECT_EQ(mslinks, rstar);
+    EXPECT_NE(attribute(record, "maxMag"), defaults.maxm);  // the photometric line was fitted
+    char header[64];
+    std::snprintf(header, sizeof header, "kv2_refstars count=%d ddeg_ave=%.4f", rstar, ddega);
+    EXPECT_NE(log.find(header), std::string::npos) << log;
+  }
 }
 
 }  // namespace
