@@ -152,6 +152,7 @@ int runWorkers(const Args& args, int count) {
   std::vector<std::string> argv = {"/proc/self/exe", "analyze", "--quiet"};
   if (args.has("home")) argv.insert(argv.end(), {"--home", args.value("home")});
   if (args.has("log")) argv.push_back("--log");
+  if (args.has("no")) argv.push_back("--no");  // the answer to the poor-link-fit question
   const size_t sliceAt = argv.size() + 1;
   argv.insert(argv.end(), {"--worker", ""});
   argv.push_back("--");
@@ -228,6 +229,10 @@ const CommandRegistration kRegistration{
             "clip, its frames per second and the time left; a summary of clips, objects,\n"
             "classes and time ends the run. The settings and tables of the program\n"
             "directory are read but never written.\n\n"
+            "With the settings' \"adjust pos\" (AP.a_pos) or \"adjust mag\" (AP.a_M) on, each\n"
+            "clip is calibrated first (star links, pointing, photometric line) and its record\n"
+            "carries the adjusted profile; --no answers the question about a poor link fit\n"
+            "(AP.a_maskc) with cancel, which ends the batch.\n\n"
             "--log writes the analysis log <base name>.txt beside each clip.\n"
             "--jobs N shares the clips among N worker processes; the records are the same\n"
             "as those of one process. To spread a large archive over many machines, run one\n"
