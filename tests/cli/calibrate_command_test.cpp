@@ -57,6 +57,13 @@ TEST(CliCalibrate, CalibratesASyntheticClipAndSavesTheProfile) {
   const std::string profile = test::readFile(home + "/PROF/p_cam1.XML");
   EXPECT_NE(profile.find("korvane_record"), std::string::npos);
   EXPECT_NE(profile.find("az=\""), std::string::npos);
+  // Saving over it is asked first; --no keeps the file.
+  test::writeFile(home + "/PROF/p_cam1.XML", "kept");
+  const CliRun kept = runKv2cli("calibrate '" + dir.path() + "/clips/" + base +
+                                "' --save-profile p_cam1.XML --no --home '" + home + "'");
+  EXPECT_EQ(kept.status, 1) << kept.out;
+  EXPECT_NE(kept.out.find("file already exists overwrite? -> no"), std::string::npos) << kept.out;
+  EXPECT_EQ(test::readFile(home + "/PROF/p_cam1.XML"), "kept");
 }
 
 TEST(CliCalibrate, RefusesAProfileNameWithADirectory) {
