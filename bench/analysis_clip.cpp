@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     replay.removeMessageHandlers();
     kv2::analysisDriver() = kv2::AnalysisDriver{};
+    kv2::resetClipHooks();
     printSummary();
   });
   benchmark::Shutdown();

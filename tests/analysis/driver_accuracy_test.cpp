@@ -142,6 +142,7 @@ std::map<std::string, AnalysedClip> analyseNight(const std::string& home, const 
     analyzeAll(state);
     replay.removeMessageHandlers();
     driver = AnalysisDriver{};
+    resetClipHooks();  // the hook refers to this start's replay thread
 
     CKTABLE& clips = *state.clips;
     CKTABLE& objects = *state.objects;
