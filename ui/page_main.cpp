@@ -162,7 +162,9 @@ void CPageMain::analyzeCurrentClip() {
     uiWindows().mainWindow->showPage(PageId::MaskEditor);
   state.clips->SetFloat(state.currentClip, ClipCol::errm, -1);
   AnalysisDriver& driver = analysisDriver();
-  if (driver.calibrateClip && !driver.calibrateClip(state)) return;
+  // "A" always adjusts the clip in hand ("ADJUST"), whatever the batch
+  // calibration settings say, and then analyses it.
+  if (driver.adjustAndCalibrate) driver.adjustAndCalibrate(state);
   driver.clipsDone = driver.clipsTotal = 1;
   analyzeClip(state);
   refresh();

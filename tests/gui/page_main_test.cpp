@@ -267,9 +267,18 @@ TEST_F(MainNavigationTest, AnalyseClipBringsTheMaskEditorForward) {
   appState().currentClip = -1;
   findControl<QPushButton>(&main(), CPageMain::kAnalyzeClipId)->click();  // no clip: nothing
   EXPECT_EQ(window->rightSheet()->activePage()->pageId(), PageId::View);
+  // "A" adjusts the clip in hand even with the batch calibration switched off.
+  int adjusted = 0, batchCalibrated = 0;
+  AnalysisDriver& driver = analysisDriver();
+  driver.adjustAndCalibrate = [&](AppState&) { return ++adjusted; };
+  driver.calibrateClip = [&](AppState&) { return ++batchCalibrated; };
+  appState().settings.a_pos = appState().settings.a_M = 0;
   appState().currentClip = 0;
   findControl<QPushButton>(&main(), CPageMain::kAnalyzeClipId)->click();
   EXPECT_EQ(window->rightSheet()->activePage()->pageId(), PageId::MaskEditor);
+  EXPECT_EQ(adjusted, 1);
+  EXPECT_EQ(batchCalibrated, 0);
+  EXPECT_EQ(appState().clips->GetFloat(0, ClipCol::errm), -1.0f);
 }
 
 TEST_F(MainNavigationTest, ObjectsFirstThenClips) {
