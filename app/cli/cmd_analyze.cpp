@@ -96,8 +96,9 @@ bool parseSlice(const std::string& text, WorkerSlice& slice) {
          slice.index < slice.count;
 }
 
-// Analyses the listed clips of this process's slice. Returns the number of
-// clips whose record was written.
+// Analyses the listed clips of this process's slice. Returns 1 when every
+// clip of the slice was analysed, 0 when the batch was ended early (a
+// cancel at a calibration question).
 int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* listed) {
   CReplayThread& replay = *state.replayThread;
   replay.installMessageHandlers();
@@ -121,12 +122,11 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
     return line < static_cast<int>(ordinal.size()) && ordinal[line] >= 0 &&
            ordinal[line] % slice.count == slice.index;
   };
-  int done = 0, written = 0;
+  int done = 0;
   const auto start = Clock::now();
   auto clipStart = start;
   driver.clipFinished = [&](AppState& s, int line) {
     ++done;
-    written += driver.recordWritten;
     const auto now = Clock::now();
     const double clipSeconds = std::chrono::duration<double>(now - clipStart).count();
     const double allSeconds = std::chrono::duration<double>(now - start).count();
@@ -143,7 +143,11 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
   analyzeAll(state);
   replay.removeMessageHandlers();
   driver = AnalysisDriver{};
-  return written;
+  if (done < mine) {
+    std::fprintf(stderr, "kv2cli analyze: the batch was ended after %d of %d clips\n", done, mine);
+    return 0;
+  }
+  return 1;
 }
 
 // Runs count copies of this program as workers over disjoint clips and
@@ -209,7 +213,8 @@ int runAnalyze(const Args& args) {
       return;
     }
     int videos = 0;
-    if (jobs == 1 || args.has("worker")) analyseListed(state, slice, quiet, &videos);
+    if ((jobs == 1 || args.has("worker")) && !analyseListed(state, slice, quiet, &videos))
+      status = 1;
     if (args.has("worker")) return;
     if (jobs > 1) listClips(state, args.positional());  // the workers' records
     printSummary(state, std::chrono::duration<double>(Clock::now() - start).count());
