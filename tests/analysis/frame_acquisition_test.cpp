@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "analysis/lit_image.h"
 #include "analysis_fixtures.h"
 #include "tests/support/recording_ui.h"
 
@@ -10,6 +14,33 @@ namespace {
 
 using test::bgrFrom;
 using test::makeRun;
+
+// The green-byte copy works 16 pixels at a time where it can and the rest
+// one by one; the change search keeps an offset maximum. Both against their
+// plain definitions, at lengths around the block size and at unaligned starts.
+TEST(FrameAcquisitionLoops, GreenCopyAndLargestRiseMatchTheirDefinitions) {
+  std::mt19937 rng(3);
+  std::vector<uint8_t> bgr(3 * 80 + 3), cur(81), prev(81), grey(81);
+  for (int trial = 0; trial < 4; ++trial) {
+    for (auto& b : bgr) b = static_cast<uint8_t>(rng());
+    for (auto& b : cur) b = static_cast<uint8_t>(rng());
+    for (auto& b : prev) b = static_cast<uint8_t>(rng());
+    if (trial == 3) std::fill(cur.begin(), cur.end(), 0);  // every change negative
+    for (size_t start : {0, 1}) {
+      for (size_t n = 0; n <= 80 - start; ++n) {
+        std::fill(grey.begin(), grey.end(), 0xEE);
+        copyGreen(bgr.data() + 3 * start, grey.data(), n);
+        int most = -256;
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(grey[i], bgr[3 * (start + i) + 1]) << n << " " << i;
+          most = std::max(most, cur[start + i] - prev[start + i]);
+        }
+        ASSERT_EQ(grey[n], 0xEE) << n;  // nothing written past the end
+        ASSERT_EQ(largestRise(cur.data() + start, prev.data() + start, n), most) << n;
+      }
+    }
+  }
+}
 
 TEST(ClipTimingRepair, FillsMissingValues) {
   struct Case {
