@@ -12,6 +12,7 @@
 #include "analysis/photometry.h"
 #include "analysis/profile_sky_mapping.h"
 #include "analysis/trail_linking.h"
+#include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/messages.h"
@@ -38,6 +39,26 @@ constexpr uint8_t kOptionalBit = 4;
 // Set by the end-of-clip step, taken by finishRun: the run ended and its
 // record is still to be decided on.
 bool finishPending = false;
+
+// Whether the Stop button was already down when the clip's run began (a
+// stale stop of an earlier "analyze all" does not make this run stopped).
+bool stoppedBeforeRun = false;
+
+// The user pressed Stop during this run.
+bool stoppedByUser() {
+  const RunControl& control = runControl();
+  return control.stopAll && control.stopRequested && !stoppedBeforeRun;
+}
+
+// A stopped run does not replace a record the clip already has: the clip
+// reads that record back (the run removed its objects) and keeps it.
+bool keepEarlierRecord(AppState& state, int clip) {
+  CKTABLE& clips = *state.clips;
+  if (!stoppedByUser() || !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag)) return false;
+  ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
+  state.currentObject = -1;
+  return true;
+}
 
 // The brightest object row of the run being ended.
 BrightestObject brightestOfRun;
@@ -256,7 +277,7 @@ void finishRun(AppState& state, CReplayThread& replay) {
     }
     if (startDriverRun(state, replay)) return;
   }
-  driver.recordWritten = saveAnalysisRecord(state);
+  driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
   closeGraph(replay, driver.settleMs);
   if (driver.dialogOpen) closeDialog();
   warnFieldOrder(state);
@@ -277,6 +298,7 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   state.analysis.dlAdjust = 0;
   state.analysis.tryNo = 1;
   finishPending = false;
+  stoppedBeforeRun = control.stopAll != 0;
   if (driver.clipsTotal <= 0 || driver.clipsDone <= 0) driver.clipsDone = driver.clipsTotal = 1;
 
   setMessageHandler(WM_FRAMES_ENDED,

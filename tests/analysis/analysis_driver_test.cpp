@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/analysis_replay.h"
+#include "core/analysis_record.h"
 #include "core/cell_table.h"
 #include "core/table_schemas.h"
 #include "platform/message_queue.h"
@@ -275,6 +276,40 @@ TEST_F(DriverRun, AnalysesOnceWithoutAutomaticRetries) {
   st.settings.autodl = 0;
   analyzeClip(st, replay);
   EXPECT_EQ(tries, std::vector<int>{1});
+}
+
+// Stop pressed at once: the progress dialog closes as its Stop button does.
+class StopAtOnceUi : public test::RecordingUi {
+ public:
+  void runProgressDialog(const ProgressDialogSpec&) override {
+    runControl().stopAll = 1;
+    runControl().stopRequested = 1;
+  }
+};
+
+TEST_F(DriverRun, StopKeepsTheRecordTheClipAlreadyHad) {
+  const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
+  useClip(&meteor, 0);
+  AppState& st = appState();
+  analysisDriver().writeRecord = [](AppState& s) { return WriteAnalysisRecord(s); };
+  runControl().stopAll = 0;
+  ASSERT_EQ(analyzeClip(st, replay), 1);
+  const std::string path = analysisRecordPath(*st.clips, clip);
+  const std::string before = test::readFile(path);
+  const int fe = st.objects->GetInt(st.clips->GetInt(clip, ClipCol::oline), ObjCol::fe);
+
+  StopAtOnceUi stopping;
+  setUiHooks(&stopping);
+  EXPECT_EQ(analyzeClip(st, replay), 0);
+  setUiHooks(&ui.ui);
+  EXPECT_EQ(test::readFile(path), before);
+  // The lists show the kept record, not the stopped run.
+  ASSERT_EQ(st.clips->GetInt(clip, ClipCol::o), 1);
+  EXPECT_EQ(st.objects->GetInt(st.clips->GetInt(clip, ClipCol::oline), ObjCol::fe), fe);
+
+  // A stop left over from an earlier batch does not count as this run's.
+  EXPECT_EQ(analyzeClip(st, replay), 1);
+  runControl().stopAll = 0;
 }
 
 }  // namespace
