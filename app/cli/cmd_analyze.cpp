@@ -242,8 +242,9 @@ const CommandRegistration kRegistration{
             "--jobs N shares the clips among N worker processes; the records are the same\n"
             "as those of one process. To spread a large archive over many machines, run one\n"
             "kv2cli analyze per clip directory under a scheduler (docs/batch_analysis.md).\n\n"
-            "Exit status: 0 done, 1 start-up failed, no clips or a worker failed, 2 bad\n"
-            "arguments or no program directory, 247 fatal error.\n\n"
+            "Exit status: 0 done, 1 start-up failed, no clips, a worker failed or a cancel\n"
+            "ended the batch early, 2 bad arguments or no program directory, 247 fatal\n"
+            "error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
              {"jobs", true, "number of worker processes (default 1)", "N"},
