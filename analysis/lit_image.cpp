@@ -37,14 +37,20 @@ __attribute__((target("ssse3"))) void copyGreenSsse3(const uint8_t* __restrict b
   copyGreenPlain(bgr + 3 * i, grey + i, n - i);
 }
 
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+bool hasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();  // this may run before the library's own CPU detection
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
 #endif
 
 }  // namespace
 
 void copyGreen(const uint8_t* __restrict bgr, uint8_t* __restrict grey, size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (kHasSsse3) {
+  if (hasSsse3()) {
     copyGreenSsse3(bgr, grey, n);
     return;
   }
