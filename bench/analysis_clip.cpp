@@ -231,9 +231,7 @@ int main(int argc, char** argv) {
     kv2::CReplayThread& replay = *st.replayThread;
     replay.installMessageHandlers();
     kv2::clipHooks().setClipVideo = [&replay](kv2::AppState&, const kv2::ClipVideo& video) {
-      replay.clipVideoPath = video.videoPath;
-      replay.clipDirectory = video.directory;
-      replay.controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
+      replay.useClipVideo(video);
     };
     kv2::analysisDriver().writeRecord = [](kv2::AppState& s) {
       return kv2::WriteAnalysisRecord(s);

@@ -18,12 +18,7 @@ EngineLinks::EngineLinks(AppState& state, QWidget* window)
   if (!replay_) return;
   replay_->installMessageHandlers();
   CReplayThread* replay = replay_;
-  hooks.setClipVideo = [replay](AppState&, const ClipVideo& video) {
-    replay->clipVideoPath = video.videoPath;
-    replay->clipDirectory = video.directory;
-    replay->controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
-    if (video.videoKind == 0) replay->replayPath.clear();
-  };
+  hooks.setClipVideo = [replay](AppState&, const ClipVideo& video) { replay->useClipVideo(video); };
   hooks.closeReplay = [replay](AppState&) {
     if (replay->state() != ReplayState::Closed) {
       replay->post(ReplayCommand::Close);

@@ -505,6 +505,13 @@ void CReplayThread::chooseReplayPath(bool clipFileItself) {
   replayPath = cacheCopyPath;
 }
 
+void CReplayThread::useClipVideo(const ClipVideo& video) {
+  clipVideoPath = video.videoPath;
+  clipDirectory = video.directory;
+  controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
+  if (video.videoKind == 0) replayPath.clear();
+}
+
 void CReplayThread::dropCacheCopy() {
   if (cacheCopyPath.empty()) return;
   std::error_code error;

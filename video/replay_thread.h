@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/clip_video.h"
 #include "platform/message_queue.h"
 #include "video/replay_control_block.h"
 #include "video/replay_pipeline.h"
@@ -56,6 +57,10 @@ class CReplayThread {
   void handleFrameReady();
   void installMessageHandlers();
   void removeMessageHandlers();
+
+  // Points the replay at the video of the clip just loaded; a clip without
+  // a video leaves nothing to replay.
+  void useClipVideo(const ClipVideo& video);
 
   // Replay cache: sets replayPath to the clip file or to its cache copy.
   void chooseReplayPath(bool clipFileItself = false);

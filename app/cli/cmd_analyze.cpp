@@ -103,9 +103,7 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
   CReplayThread& replay = *state.replayThread;
   replay.installMessageHandlers();
   clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
-    replay.clipVideoPath = video.videoPath;
-    replay.clipDirectory = video.directory;
-    replay.controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
+    replay.useClipVideo(video);
   };
   CKTABLE& clips = *state.clips;
   std::vector<int> ordinal(clips.lineCount(), -1);

@@ -22,6 +22,7 @@
 #include "core/clip_select.h"
 #include "core/startup.h"
 #include "core/table_schemas.h"
+#include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/mini_json.h"
 #include "tools/synth/synth_capture.h"
@@ -64,15 +65,6 @@ const Case kMeteors[] = {
     {"bottom field first", synth::ObjectKind::Sporadic, true, 1, synth::VideoCodec::Huffyuv, 42},
     {"progressive mjpeg", synth::ObjectKind::Shower, false, 0, synth::VideoCodec::Mjpeg, 43},
 };
-
-// A program directory with the shipped data files.
-std::string makeHome(const test::TempDir& dir) {
-  const std::string home = dir.file("home");
-  fs::create_directories(home);
-  for (const auto& e : fs::directory_iterator(KV2_SOURCE_DIR "/data"))
-    if (e.is_regular_file()) fs::copy_file(e.path(), home + "/" + e.path().filename().string());
-  return home;
-}
 
 // Writes one clip per case into night (a minute apart) with the night's
 // capture log. Returns the base names in case order.
@@ -129,9 +121,7 @@ std::map<std::string, AnalysedClip> analyseNight(const std::string& home, const 
     CReplayThread& replay = *state.replayThread;
     replay.installMessageHandlers();
     clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
-      replay.clipVideoPath = video.videoPath;
-      replay.clipDirectory = video.directory;
-      replay.controlBlock.videoKind = static_cast<uint8_t>(video.videoKind);
+      replay.useClipVideo(video);
     };
     AnalysisDriver& driver = analysisDriver();
     driver.selectClip = [](AppState& s, int line) { SelectClip(s, line, true); };
@@ -195,7 +185,7 @@ double poleAngle(const Vec3& a, const Vec3& b) {
 TEST(DriverAccuracy, FindsEachMeteorWhereItsTruthPutsIt) {
   test::ScopedRecordingUi ui;
   test::TempDir dir;
-  const std::string home = makeHome(dir);
+  const std::string home = test::makeHomeWithData(dir);
   const std::string night = dir.file("night");
   const std::vector<Case> cases(std::begin(kMeteors), std::end(kMeteors));
   const std::vector<std::string> names = writeNight(night, cases);
@@ -253,7 +243,7 @@ TEST(DriverAccuracy, FindsEachMeteorWhereItsTruthPutsIt) {
 TEST(DriverAccuracy, NoiseOnlyClipGetsTheOneFallbackRow) {
   test::ScopedRecordingUi ui;
   test::TempDir dir;
-  const std::string home = makeHome(dir);
+  const std::string home = test::makeHomeWithData(dir);
   const std::string night = dir.file("night");
   const std::vector<Case> cases = {
       {"noise only", synth::ObjectKind::None, false, 0, synth::VideoCodec::Huffyuv, 44},

@@ -2,7 +2,6 @@
 // and in two, over a night with broken clips, and calibrating a clip whose
 // profile is off before analysing it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "astro/camera_profile.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -22,31 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using test::CliRun;
 
-CliRun runCli(const test::TempDir& dir, const std::string& arguments) {
-  const std::string outPath = dir.file("out.txt"), errPath = dir.file("err.txt");
-  const std::string command =
-      std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath + "' 2>'" + errPath + "'";
-  CliRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = test::readFile(outPath);
-  run.err = test::readFile(errPath);
-  return run;
+// Keeps standard output and standard error apart.
+CliRun runCli(const test::TempDir&, const std::string& arguments) {
+  return test::runKv2cli(arguments, /*mergeErrors=*/false);
 }
 
-// A program directory with the shipped data files.
-std::string makeHome(const test::TempDir& dir) {
-  const std::string home = dir.file("home");
-  fs::create_directories(home);
-  for (const auto& e : fs::directory_iterator(KV2_SOURCE_DIR "/data"))
-    if (e.is_regular_file()) fs::copy_file(e.path(), home + "/" + e.path().filename().string());
-  return home;
-}
+std::string makeHome(const test::TempDir& dir) { return test::makeHomeWithData(dir); }
 
 std::map<std::string, std::string> records(const std::string& night) {
   std::map<std::string, std::string> out;

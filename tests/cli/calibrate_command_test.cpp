@@ -1,44 +1,22 @@
 // kv2cli calibrate: the real program calibrating a synthetic clip, saving the
 // profile into PROF, and refusing a profile name that leaves PROF.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
 namespace {
 
+using test::CliRun;
+using test::runKv2cli;
 using test::TempDir;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
-
-CliRun runKv2cli(const std::string& arguments) {
-  TempDir scratch;
-  const std::string outPath = scratch.file("stdout");
-  const std::string command =
-      std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath + "' 2>&1 </dev/null";
-  CliRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = test::readFile(outPath);
-  return run;
-}
-
-// A program directory with the shipped data files.
-std::string makeHome(const TempDir& dir) {
-  const std::string home = dir.path() + "/home";
-  std::filesystem::create_directories(home);
-  for (const auto& e : std::filesystem::directory_iterator(KV2_SOURCE_DIR "/data"))
-    std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
-  return home;
-}
+std::string makeHome(const TempDir& dir) { return test::makeHomeWithData(dir); }
 
 TEST(CliCalibrate, CalibratesASyntheticClipAndSavesTheProfile) {
   TempDir dir;

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2::test {
@@ -30,16 +30,6 @@ inline CliRun runKv2cli(const std::string& arguments, bool mergeErrors = true) {
   run.out = readFile(outPath);
   if (!mergeErrors) run.err = readFile(errPath);
   return run;
-}
-
-// A program directory under dir with every shipped data file.
-inline std::string makeHomeWithData(const TempDir& dir) {
-  const std::string home = dir.file("home");
-  std::filesystem::create_directories(home);
-  for (const auto& e : std::filesystem::directory_iterator(KV2_SOURCE_DIR "/data"))
-    if (e.is_regular_file())
-      std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
-  return home;
 }
 
 }  // namespace kv2::test
