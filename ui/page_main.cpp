@@ -11,6 +11,7 @@
 #include "analysis/analysis_driver.h"
 #include "analysis/engine_slots.h"
 #include "core/app_state.h"
+#include "core/clip_file_ops.h"
 #include "core/clip_list.h"
 #include "core/clip_select.h"
 #include "core/table_schemas.h"
@@ -100,6 +101,46 @@ void CPageMain::buildActionButtons() {
           [this] { exportSummary(ctrlKeyHeld()); });
   connect(button("> Rxml", kReportId, 228, 96, 34), &QPushButton::clicked, this,
           [this] { exportReport(); });
+  connect(button("delete a clip", kDeleteClipId, 264, 80, 52), &QPushButton::clicked, this,
+          [this] { deleteSelectedClip(); });
+  connect(button("delete a obj", kDeleteObjectId, 264, 96, 52), &QPushButton::clicked, this,
+          [this] { deleteSelectedObject(); });
+}
+
+void CPageMain::deleteSelectedClip() {
+  AppState& state = appState();
+  const int row = clipList_->selectedRow();
+  if (!state.clips || !state.objects || row < 0) return;
+  if (!DeleteClip(state, clipList_->LineOfRow(row))) return;
+  clipList_->Rebuild();
+  const int rows = clipList_->rowCount();
+  if (rows > 0) {
+    // The row now at the same place (the last one when the last was deleted).
+    const int next = row < rows ? row : rows - 1;
+    clipList_->selectRow(next);
+    loadClip(clipList_->LineOfRow(next));
+  } else {
+    clipList_->selectRow(-1);
+    loadClip(-1);
+  }
+  showClipCount();
+}
+
+void CPageMain::deleteSelectedObject() {
+  AppState& state = appState();
+  const int row = objectList_->selectedRow();
+  if (!state.clips || !state.objects || row < 0) return;
+  const int line = objectList_->LineOfRow(row);
+  DeleteObject(state, line);
+  // A record that could not be written was reported; the lists show the tables either way.
+  clipList_->Rebuild();
+  selectCurrentClipRow();
+  objectList_->Rebuild(ObjCol::disp, 0);
+  const int rows = objectList_->rowCount();
+  // The row now at the same place is shown selected; the current object is the
+  // clip's first.
+  if (rows > 0) objectList_->selectRow(row < rows ? row : rows - 1);
+  refreshAllPages();
 }
 
 void CPageMain::showClipCount() {

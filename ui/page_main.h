@@ -44,6 +44,8 @@ class CPageMain : public CKPage {
   static constexpr int kAnalyzeAllId = 1036;
   static constexpr int kSummaryId = 1029;
   static constexpr int kReportId = 1042;
+  static constexpr int kDeleteClipId = 1033;
+  static constexpr int kDeleteObjectId = 1034;
   // Date fields in their table.
   enum DateField { kYear, kMonth, kDay, kHour, kDays, kDateFieldCount };
 
@@ -76,6 +78,11 @@ class CPageMain : public CKPage {
   // "> Mcsv" and "> Rxml" (Ctrl held marks the summary's rows).
   void exportSummary(bool ctrlHeld);
   void exportReport();
+  // "delete a clip": the selected clip's files go by the removal mode, its
+  // lines leave the tables and the row now at its place is loaded.
+  void deleteSelectedClip();
+  // "delete a obj": the selected object leaves its clip's analysis record.
+  void deleteSelectedObject();
   // "%d clips" with the clip list's rows.
   void showClipCount();
 
