@@ -83,6 +83,11 @@ bool transferFile(const std::string& from, const std::string& to, bool move, boo
 
 void stopReplay(AppState& state) { clipHooks().closeReplay(state); }
 
+// The listed clips change after files moved: the directories are read again.
+void rereadDirectories(AppState& state) {
+  if (state.clips && state.objects && state.clipDirs) ReadDirectories(state);
+}
+
 // Walks a clip's chain to the object: its position and the line before it
 // (-1 when it is the first). False when the chain does not reach it.
 bool chainPosition(CKTABLE& clips, CKTABLE& objects, int clip, int object, int* position,
@@ -119,6 +124,7 @@ void dropObjectPath(FramePaths& paths, int position) {
 int transferClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
                   const StatusLine& status, bool move) {
   stopReplay(state);
+  if (!state.clips) return 0;
   const std::string destination = state.settings.deldir;
   std::error_code error;
   if (destination.empty() || !fs::is_directory(destination, error)) {
@@ -145,7 +151,7 @@ int transferClips(AppState& state, const std::vector<int>& listed, const Dispatc
       if (exists(target) && !overwrite) {
         if (uiHooks().ask("Destination file already exists overwrite?", false) != Answer::Yes) {
           if (status) status("");
-          ReadDirectories(state);
+          rereadDirectories(state);
           return done;
         }
         overwrite = true;
@@ -156,7 +162,7 @@ int transferClips(AppState& state, const std::vector<int>& listed, const Dispatc
     ++done;
   }
   if (status) status("");
-  ReadDirectories(state);
+  rereadDirectories(state);
   return done;
 }
 
@@ -174,6 +180,9 @@ bool removeClipFile(const std::string& directory, const std::string& fileName, R
     case RemovalMode::TrashFolder: {
       const std::string trash = joinPath(directory, "Trash");
       if (::mkdir(trash.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      // Only a real folder: a link named Trash could lead the files elsewhere.
+      struct stat info;
+      if (::lstat(trash.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
       // A file of the same name already in Trash stays; this one stays too.
       return renameNoReplace(path, joinPath(trash, fileName)) == 0;
     }
@@ -348,6 +357,7 @@ int CopyClips(AppState& state, const std::vector<int>& listed, const DispatchCri
 int DeleteListedClipFiles(AppState& state, const std::vector<int>& listed,
                           const DispatchCriteria& criteria, const StatusLine& status) {
   stopReplay(state);
+  if (!state.clips) return 0;
   if (uiHooks().ask("Delete files from listed clips ok?", false) != Answer::Yes) return 0;
   CKTABLE& clips = *state.clips;
   const RemovalMode mode = removalModeOf(state.settings);
@@ -372,7 +382,7 @@ int DeleteListedClipFiles(AppState& state, const std::vector<int>& listed,
     }
   }
   if (status) status("");
-  ReadDirectories(state);
+  rereadDirectories(state);
   return 1;
 }
 

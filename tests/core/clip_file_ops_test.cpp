@@ -138,6 +138,17 @@ TEST_F(ClipFileOpsTest, AFileAlreadyInTheTrashFolderStaysAndSoDoesTheNewOne) {
   EXPECT_TRUE(ui.ui.messages.empty());
 }
 
+TEST_F(ClipFileOpsTest, ATrashFolderThatIsALinkTakesNothing) {
+  clipFiles("M20100812_231504");
+  fs::create_directories(home.file("elsewhere"));
+  fs::create_directory_symlink(home.file("elsewhere"), dir + "/Trash");
+  scan();
+  state().settings.trashdir = 1;
+  EXPECT_EQ(RemoveClipFiles(state(), clipNamed("M20100812_231504")), 0);
+  EXPECT_TRUE(fs::is_empty(home.file("elsewhere")));
+  EXPECT_TRUE(exists(dir + "/M20100812_231504.avi"));
+}
+
 TEST_F(ClipFileOpsTest, DeletingAClipTakesItsFilesObjectsAndLine) {
   clipFiles("M20100812_231504");
   clipFiles("M20100812_231505");
