@@ -1,0 +1,105 @@
+// kv2cli peakhold CLIPDIR/BASE: makes the clip's peak-hold image from its
+// video, as the Uty page's "Make P.BMP" button does.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/cli/command.h"
+#include "core/app_state.h"
+#include "core/cell_table.h"
+#include "core/clip_files.h"
+#include "core/clip_hooks.h"
+#include "core/clip_scan.h"
+#include "core/clip_select.h"
+#include "core/messages.h"
+#include "core/startup.h"
+#include "core/table_schemas.h"
+#include "platform/headless/headless_ui.h"
+#include "platform/ui_hooks.h"
+#include "video/peak_hold.h"
+#include "video/replay_thread.h"
+
+namespace kv2::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lists the clip's directory and selects the clip. Returns its line, or -1
+// with a message.
+int loadClip(AppState& st, const std::string& dir, const std::string& base) {
+  st.settings.dirrange = 0;  // every clip of the directory, whatever its date
+  if (ScanClipDirectory(st, dir) < 0) return -1;
+  CKTABLE& clips = *st.clips;
+  int line = -1;
+  for (int l = 0; l < clips.lineCount() && line < 0; ++l)
+    if (clips.IsLinePresent(l) && base == clips.GetTextOrEmpty(l, ClipCol::clip_name) &&
+        dir == clips.GetTextOrEmpty(l, ClipCol::directory))
+      line = l;
+  if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & (kFlagAvi | kFlagWmv))) {
+    ShowMessage("%s/%s has no video", dir.c_str(), base.c_str());
+    return -1;
+  }
+  SelectClip(st, line, true);
+  return line;
+}
+
+int runPeakhold(const Args& args) {
+  if (args.positional().size() != 1) {
+    std::fprintf(stderr, "usage: kv2cli peakhold [-o FILE] CLIPDIR/BASE\n");
+    return 2;
+  }
+  const fs::path clipPath(args.positional()[0]);
+  const std::string dir = clipPath.has_parent_path() ? clipPath.parent_path().string() : ".";
+  const std::string base = clipPath.filename().string();
+  const std::string output = args.value("out");
+  if (args.has("out") && output.empty()) {
+    std::fprintf(stderr, "kv2cli peakhold: -o wants a file name\n");
+    return 2;
+  }
+  startupHooks().saveAtShutDown = false;
+  int status = 1;
+  const int started = startUpWithHome(args.value("home"), nullptr, [&] {
+    AppState& st = appState();
+    CReplayThread& replay = *st.replayThread;
+    replay.installMessageHandlers();
+    clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
+      replay.useClipVideo(video);
+    };
+    if (loadClip(st, dir, base) >= 0) {
+      // The save chooser of the headless front end takes the given name, or
+      // proposes the clip's own P image.
+      auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks());
+      if (headless && !output.empty()) headless->queueChoice(output);
+      std::string target;
+      if (!choosePeakHoldTarget(st, &target)) {
+        std::fprintf(stderr, "kv2cli peakhold: nothing written\n");
+      } else if (runPeakHold(st, replay, peakHold(), target)) {
+        std::printf("%s: %d frames\n", target.c_str(), peakHold().frameCount);
+        status = 0;
+      }
+    }
+    replay.removeMessageHandlers();
+    resetClipHooks();
+  });
+  return started < 0 ? 2 : started ? status : 1;
+}
+
+CommandRegistration registration({
+    "peakhold",
+    "make the peak-hold image (P.BMP) of one clip from its video",
+    "usage: kv2cli peakhold [--home DIR] [-o|--out FILE] CLIPDIR/BASE\n\n"
+    "Replays the clip's video frame by frame as \"Make P.BMP\" does and keeps, for\n"
+    "every pixel and colour byte, the brightest value of the frames (only every\n"
+    "AP.peakf-th frame is taken). The image is written as a 24-bit BMP file: by\n"
+    "default the clip's own P image CLIPDIR/BASEP.BMP, or FILE with -o. An existing\n"
+    "file is replaced, or kept with --no. The file is written whole or not at all.\n"
+    "Prints the file name and the number of frames seen.\n\n"
+    "Exit status: 0 written, 1 start-up failed, no such clip or video, or nothing\n"
+    "written, 2 bad arguments or no program directory, 247 fatal error.\n\n"
+    "example: kv2cli peakhold --home ~/kv2 /data/clips/2024-08-12/M20240812_231500_TK1\n",
+    {{"out", true, "write the image to FILE instead of the clip's P image", "FILE"}},
+    runPeakhold,
+});
+
+}  // namespace
+}  // namespace kv2::cli
