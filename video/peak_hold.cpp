@@ -199,11 +199,15 @@ int finishPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold) {
 int runPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold, const std::string& target) {
   RunControl& control = runControl();
   control.stopRequested = 0;
-  if (!beginPeakHold(state, replay, hold, target)) return 0;
+  // Open before the first step: frames that end at once must close it.
+  hold.dialogOpen = true;
+  if (!beginPeakHold(state, replay, hold, target)) {
+    hold.dialogOpen = false;
+    return 0;
+  }
   ProgressDialogSpec spec;
   spec.line1 = "Make P bmp running";
   spec.line2 = replay.clipVideoPath;
-  hold.dialogOpen = true;
   uiHooks().runProgressDialog(spec);
   hold.dialogOpen = false;
   control.stopRequested = 1;  // ends stepping at the next step

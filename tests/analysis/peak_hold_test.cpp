@@ -161,6 +161,27 @@ TEST(PeakHold, EveryThirdFrameIntoAnotherFileLeavesTheClipAlone) {
   EXPECT_FALSE(fs::exists(night + "/" + base + "P.BMP"));
 }
 
+TEST(PeakHold, UnreadableVideoEndsTheRunAndKeepsTheOldImage) {
+  test::ScopedRecordingUi ui;
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string base = writeClip(night);
+  ASSERT_FALSE(base.empty());
+  test::writeFile(night + "/" + base + ".avi", std::string(4096, 'x'));
+  const std::string old = dir.file("old.bmp");
+  test::writeFile(old, "old image");
+
+  const Made made = makePeak(home, night, base, 1, old);
+  EXPECT_EQ(made.written, 0);
+  EXPECT_EQ(made.frames, 0);
+  EXPECT_EQ(test::readFile(old), "old image");
+  bool told = false;
+  for (const std::string& m : ui.ui.messages) told |= m.find("no frame") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(made.progress, (std::vector<std::string>{kFinishPeakText, kMakePeakText}));
+}
+
 TEST(PeakHold, MergeKeepsEachColourByteApart) {
   PeakHold hold;
   const uint8_t a[3] = {10, 200, 30}, b[3] = {50, 100, 40};
