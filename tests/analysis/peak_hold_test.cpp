@@ -71,8 +71,8 @@ struct Made {
 };
 
 // Starts the program on home, lists dir, selects the clip and makes its
-// peak-hold image into target (empty: the proposed name, as the button's
-// chooser would give it) with AP.peakf = every.
+// peak-hold image into target (empty: through the button, whose chooser
+// gives the proposed name) with AP.peakf = every.
 Made makePeak(const std::string& home, const std::string& dir, const std::string& base, int every,
               const std::string& target) {
   Made made;
@@ -96,11 +96,9 @@ Made makePeak(const std::string& home, const std::string& dir, const std::string
     PeakHold& hold = peakHold();
     std::vector<std::string> texts;
     hold.setButtonText = [&texts](const char* text) { texts.push_back(text); };
-    std::string chosen = target;
-    if (chosen.empty()) {
-      ASSERT_EQ(choosePeakHoldTarget(state, &chosen), 1);
-    }
-    made.written = runPeakHold(state, replay, hold, chosen);
+    // Without a target the button runs, with the name its chooser proposes.
+    made.written = target.empty() ? peakHoldButton(state, replay, hold)
+                                  : runPeakHold(state, replay, hold, target);
     made.frames = hold.frameCount;
     made.flags = clips.GetUnsigned(line, ClipCol::MT);
     made.media = clips.GetTextOrEmpty(line, ClipCol::media);
