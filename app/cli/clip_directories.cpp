@@ -1,8 +1,11 @@
 #include "app/cli/clip_directories.h"
 
+#include <filesystem>
+
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_list.h"
+#include "core/clip_scan.h"
 #include "core/string_pool.h"
 #include "core/table_schemas.h"
 
@@ -20,6 +23,22 @@ void readClipDirectories(AppState& state, const std::vector<std::string>& dirs) 
     state.clipDirs->SetText(line, DirCol::dir, dir.c_str());
   }
   ReadDirectories(state);
+}
+
+ClipArgument splitClipArgument(const std::string& text) {
+  const std::filesystem::path path(text);
+  return {path.has_parent_path() ? path.parent_path().string() : ".", path.filename().string()};
+}
+
+int findListedClip(AppState& state, const ClipArgument& clip) {
+  state.settings.dirrange = 0;  // every clip of the directory, whatever its date
+  if (ScanClipDirectory(state, clip.directory) < 0) return -1;
+  CKTABLE& clips = *state.clips;
+  for (int line = 0; line < clips.lineCount(); ++line)
+    if (clips.IsLinePresent(line) && clip.base == clips.GetTextOrEmpty(line, ClipCol::clip_name) &&
+        clip.directory == clips.GetTextOrEmpty(line, ClipCol::directory))
+      return line;
+  return -1;
 }
 
 }  // namespace kv2::cli

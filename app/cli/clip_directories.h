@@ -16,4 +16,15 @@ namespace kv2::cli {
 // state.settings. resetAppState() frees what this made.
 void readClipDirectories(AppState& state, const std::vector<std::string>& dirs);
 
+// A clip named on the command line as CLIPDIR/BASE.
+struct ClipArgument {
+  std::string directory;  // "." when only BASE was given
+  std::string base;
+};
+ClipArgument splitClipArgument(const std::string& text);
+
+// Lists every clip of the directory (whatever its date) into the tables of
+// the started program and returns the line of the named clip, or -1.
+int findListedClip(AppState& state, const ClipArgument& clip);
+
 }  // namespace kv2::cli

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "astro/calibration_sequence.h"
 #include "astro/mask_auto.h"
@@ -12,7 +13,6 @@
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_files.h"
-#include "core/clip_scan.h"
 #include "core/clip_select.h"
 #include "core/messages.h"
 #include "core/startup.h"
@@ -22,8 +22,6 @@
 
 namespace kv2::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool hasStarMask(const FrameImage& layer) {
   for (size_t i = 0; i < layer.pixels.size(); i += 3)
@@ -36,14 +34,8 @@ bool hasStarMask(const FrameImage& layer) {
 // layer without star masks gets them from the still image. Returns the
 // clip's line, or -1 with a message.
 int loadClip(AppState& st, const std::string& dir, const std::string& base, bool remask) {
-  st.settings.dirrange = 0;  // every clip of the directory, whatever its date
-  if (ScanClipDirectory(st, dir) < 0) return -1;
   CKTABLE& clips = *st.clips;
-  int line = -1;
-  for (int l = 0; l < clips.lineCount() && line < 0; ++l)
-    if (clips.IsLinePresent(l) && base == clips.GetTextOrEmpty(l, ClipCol::clip_name) &&
-        dir == clips.GetTextOrEmpty(l, ClipCol::directory))
-      line = l;
+  const int line = findListedClip(st, {dir, base});
   if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & kFlagCaptureRecord)) {
     ShowMessage("Cannot read %s/%s.xml", dir.c_str(), base.c_str());
     return -1;
@@ -79,9 +71,9 @@ int runCalibrate(const Args& args) {
                  "kv2cli calibrate: --save-profile takes a plain file name ending in .XML\n");
     return 2;
   }
-  const fs::path clipPath(args.positional()[0]);
-  const std::string dir = clipPath.has_parent_path() ? clipPath.parent_path().string() : ".";
-  const std::string base = clipPath.filename().string();
+  const ClipArgument clip = splitClipArgument(args.positional()[0]);
+  const std::string& dir = clip.directory;
+  const std::string& base = clip.base;
   int status = 1;
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& st = appState();

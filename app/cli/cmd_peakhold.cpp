@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "core/app_state.h"
 #include "core/cell_table.h"
 #include "core/clip_files.h"
 #include "core/clip_hooks.h"
-#include "core/clip_scan.h"
 #include "core/clip_select.h"
 #include "core/messages.h"
 #include "core/startup.h"
@@ -22,19 +22,11 @@
 namespace kv2::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Lists the clip's directory and selects the clip. Returns its line, or -1
 // with a message.
 int loadClip(AppState& st, const std::string& dir, const std::string& base) {
-  st.settings.dirrange = 0;  // every clip of the directory, whatever its date
-  if (ScanClipDirectory(st, dir) < 0) return -1;
   CKTABLE& clips = *st.clips;
-  int line = -1;
-  for (int l = 0; l < clips.lineCount() && line < 0; ++l)
-    if (clips.IsLinePresent(l) && base == clips.GetTextOrEmpty(l, ClipCol::clip_name) &&
-        dir == clips.GetTextOrEmpty(l, ClipCol::directory))
-      line = l;
+  const int line = findListedClip(st, {dir, base});
   if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & (kFlagAvi | kFlagWmv))) {
     ShowMessage("%s/%s has no video", dir.c_str(), base.c_str());
     return -1;
@@ -48,9 +40,9 @@ int runPeakhold(const Args& args) {
     std::fprintf(stderr, "usage: kv2cli peakhold [-o FILE] CLIPDIR/BASE\n");
     return 2;
   }
-  const fs::path clipPath(args.positional()[0]);
-  const std::string dir = clipPath.has_parent_path() ? clipPath.parent_path().string() : ".";
-  const std::string base = clipPath.filename().string();
+  const ClipArgument clip = splitClipArgument(args.positional()[0]);
+  const std::string& dir = clip.directory;
+  const std::string& base = clip.base;
   const std::string output = args.value("out");
   if (args.has("out") && output.empty()) {
     std::fprintf(stderr, "kv2cli peakhold: -o wants a file name\n");
