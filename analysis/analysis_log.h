@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/whole_file_writer.h"
+#include "core/storage/whole_file_writer.h"
 
 namespace kv2 {
 

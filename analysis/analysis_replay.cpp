@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "analysis/trail_linking.h"
-#include "core/cell_table.h"
+#include "core/storage/cell_table.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -30,7 +30,7 @@ void stopReplay(CReplayThread& replay) {
 
 }  // namespace
 
-int startRun(AppState& state, CReplayThread& replay, const uint8_t* maskLayer,
+int startRun(AnalysisLayerState& state, CReplayThread& replay, const uint8_t* maskLayer,
              std::function<void()> endOfClip) {
   if (state.currentClip < 0 || replay.controlBlock.videoKind == 0) return 0;
   if (state.analysis.running) {
@@ -52,7 +52,7 @@ int startRun(AppState& state, CReplayThread& replay, const uint8_t* maskLayer,
   return 1;
 }
 
-void onFrame(AppState& state, CReplayThread& replay) {
+void onFrame(AnalysisLayerState& state, CReplayThread& replay) {
   const ReplayControlBlock& block = replay.controlBlock;
   const bool atEnd = replay.clipDuration() > 0 && replay.currentPosition() >= replay.clipDuration();
   const int more = analyseFrame(state, block.snapshot, block.width, block.height, atEnd);
@@ -60,13 +60,13 @@ void onFrame(AppState& state, CReplayThread& replay) {
   if (more) replay.post(ReplayCommand::NextFrame);
 }
 
-void endRun(AppState& state, CReplayThread& replay) {
+void endRun(AnalysisLayerState& state, CReplayThread& replay) {
   if (replay.frameSteppingMode()) replay.post(ReplayCommand::Close);
   replay.clearFrameConsumer();
   state.analysis.running = false;
 }
 
-int processTrails(AppState& state, const SkyMapping& sky, FILE* log,
+int processTrails(AnalysisLayerState& state, const SkyMapping& sky, FILE* log,
                   const std::function<void(int line, int trail, const TrailRow& row)>& perRow) {
   const int trails = state.analysis.trailCount;
   for (int t = 0; t < trails; ++t) {

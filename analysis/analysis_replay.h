@@ -17,24 +17,24 @@ namespace kv2 {
 // mask layer, points the replay at the clip's video and asks for the first
 // frame. When a run is still under way it runs endOfClip at once instead
 // (that finishes the run). Returns 1 when a run was started.
-int startRun(AppState& state, CReplayThread& replay, const uint8_t* maskLayer,
+int startRun(AnalysisLayerState& state, CReplayThread& replay, const uint8_t* maskLayer,
              std::function<void()> endOfClip);
 
 // The consumer's onFrame: analyses the frame in the snapshot and asks for
 // the next one.
-void onFrame(AppState& state, CReplayThread& replay);
+void onFrame(AnalysisLayerState& state, CReplayThread& replay);
 
 // Ends the run after its end-of-clip step: tells the replay thread to stop
 // when it steps frames, clears its stop position and removes the consumer.
-void endRun(AppState& state, CReplayThread& replay);
+void endRun(AnalysisLayerState& state, CReplayThread& replay);
 
 // Whether a run's consumer is installed.
-inline bool runUnderWay(const AppState& state) { return state.analysis.running; }
+inline bool runUnderWay(const AnalysisLayerState& state) { return state.analysis.running; }
 
 // Writes one object row per trail of the run (after linkTrails), in trail
 // order; perRow (may be empty) runs on each new row before the next trail
 // (photometry, classification, trajectory). Returns the number of rows.
-int processTrails(AppState& state, const SkyMapping& sky, FILE* log,
+int processTrails(AnalysisLayerState& state, const SkyMapping& sky, FILE* log,
                   const std::function<void(int line, int trail, const TrailRow& row)>& perRow);
 
 }  // namespace kv2

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/messages.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 

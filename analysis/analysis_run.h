@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/analysis_params.h"
-#include "analysis/field_object.h"
 #include "analysis/trail.h"
+#include "core/storage/field_object.h"
 
 namespace kv2 {
 

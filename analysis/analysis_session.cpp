@@ -2,10 +2,10 @@
 
 #include "analysis/frame_acquisition.h"
 #include "analysis/object_rows.h"
-#include "astro/photometric_fit.h"
-#include "core/cell_table.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
+#include "astro/calibration/photometric_fit.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -26,7 +26,7 @@ AnalysisParams analysisParams(const Settings& s, CKTABLE& clips, int clipLine) {
   return p;
 }
 
-int initRun(AppState& state, const uint8_t* maskLayer) {
+int initRun(AnalysisLayerState& state, const uint8_t* maskLayer) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips || !state.objects) return 0;
   CKTABLE& clips = *state.clips;
@@ -55,7 +55,7 @@ int initRun(AppState& state, const uint8_t* maskLayer) {
   return 1;
 }
 
-int analyseFrame(AppState& state, const uint8_t* frame, int W, int H, bool atClipEnd) {
+int analyseFrame(AnalysisLayerState& state, const uint8_t* frame, int W, int H, bool atClipEnd) {
   AnalysisRun& run = state.analysis;
   if (!frame) FatalError("Initialize was failed");
   if (run.steps >= kMaxSteps) return 1;  // the rest of the clip is replayed but ignored
@@ -78,7 +78,8 @@ std::string progressLine(const AnalysisRun& run) {
   return text;
 }
 
-int processTrail(AppState& state, int trailIndex, const SkyMapping& sky, FILE* log, TrailRow* row) {
+int processTrail(AnalysisLayerState& state, int trailIndex, const SkyMapping& sky, FILE* log,
+                 TrailRow* row) {
   CKTABLE& clips = *state.clips;
   const int clip = state.currentClip;
   const TrailRow r =
@@ -87,7 +88,7 @@ int processTrail(AppState& state, int trailIndex, const SkyMapping& sky, FILE* l
   return appendObjectRow(*state.objects, clips, clip, r);
 }
 
-void checkFieldOrder(AppState& state, const TrailRow& row, const std::string& className) {
+void checkFieldOrder(AnalysisLayerState& state, const TrailRow& row, const std::string& className) {
   if (fieldOrderLooksReversed(state.analysis.params, row, className))
     state.analysis.fieldOrderSuspect = true;
 }

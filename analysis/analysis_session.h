@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/analysis_layer_state.h"
 #include "analysis/sky_mapping.h"
 #include "analysis/trail_positions.h"
-#include "core/app_state.h"
 
 namespace kv2 {
 
@@ -21,23 +21,24 @@ AnalysisParams analysisParams(const Settings& settings, CKTABLE& clips, int clip
 // flag byte per pixel of IF.cx x IF.cy or null, excludes pixels), sets the
 // bounds and timing, and deletes the clip's earlier object rows. Returns 0
 // when no clip is current or the frame size is not supported.
-int initRun(AppState& state, const uint8_t* maskLayer);
+int initRun(AnalysisLayerState& state, const uint8_t* maskLayer);
 
 // Handles one frame delivered for the run (24-bit blue-green-red, rows in
 // buffer order, IF.cx x IF.cy). Returns 1 when the next frame is wanted, 0
 // when the run should get no more frames (a stop, the clip's end, or a frame
 // of the wrong size).
-int analyseFrame(AppState& state, const uint8_t* frame, int W, int H, bool atClipEnd);
+int analyseFrame(AnalysisLayerState& state, const uint8_t* frame, int W, int H, bool atClipEnd);
 
 // The text line of the processing dialog while a run is under way.
 std::string progressLine(const AnalysisRun& run);
 
 // Measures trail trailIndex and writes its object row chained to the current
 // clip. Returns the new row's line.
-int processTrail(AppState& state, int trailIndex, const SkyMapping& sky, FILE* log, TrailRow* row);
+int processTrail(AnalysisLayerState& state, int trailIndex, const SkyMapping& sky, FILE* log,
+                 TrailRow* row);
 
 // Sets fieldOrderSuspect when the trail's row, classified as className,
 // zig-zags as swapped fields do.
-void checkFieldOrder(AppState& state, const TrailRow& row, const std::string& className);
+void checkFieldOrder(AnalysisLayerState& state, const TrailRow& row, const std::string& className);
 
 }  // namespace kv2

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/analysis_driver.h"
+#include "analysis/analysis_layer_state.h"
 #include "analysis/classification_type.h"
 #include "analysis/entry_velocity.h"
 #include "analysis/sky_mapping.h"
@@ -11,10 +11,9 @@
 #include "astro/clip_time.h"
 #include "astro/lens_model.h"
 #include "astro/sun_newcomb.h"
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -24,7 +23,7 @@ namespace {
 // The lens model of the current profile and the clip's time.
 class StateSkyMapping : public SkyMapping {
  public:
-  StateSkyMapping(AppState& state, const ClipSky& sky) : state_(state), sky_(sky) {}
+  StateSkyMapping(AnalysisLayerState& state, const ClipSky& sky) : state_(state), sky_(sky) {}
   void pixelToHorizontal(double x, double y, double* az, double* ev) const override {
     kv2::pixelToHorizontal(state_.settings.profile, state_.settings.cx, state_.settings.cy,
                            &state_.astro.lens, x, y, az, ev);
@@ -41,11 +40,11 @@ class StateSkyMapping : public SkyMapping {
   }
 
  private:
-  AppState& state_;
+  AnalysisLayerState& state_;
   const ClipSky& sky_;
 };
 
-bool validObject(AppState& state, int row) {
+bool validObject(AnalysisLayerState& state, int row) {
   return state.objects && row >= 0 && row < state.objects->lineCount() &&
          state.objects->IsLinePresent(row);
 }
@@ -55,22 +54,23 @@ void clearStreamSelection(CKTABLE& streams) {
     if (streams.IsLinePresent(s)) streams.SetUnsigned(s, StreamCol::sel, 0);
 }
 
-void summarise(AppState& state, int clip) {
-  if (clip >= 0 && reclassHooks().clipSummary) reclassHooks().clipSummary(state, clip);
+void summarise(AnalysisLayerState& state, int clip) {
+  if (clip >= 0 && state.reclass.clipSummary) state.reclass.clipSummary(state, clip);
 }
 
-int save(AppState& state) {
-  return reclassHooks().saveRecord ? reclassHooks().saveRecord(state) : 0;
+int save(AnalysisLayerState& state) {
+  return state.reclass.saveRecord ? state.reclass.saveRecord(state) : 0;
 }
 
 // The start point, and the end point on the radiant of a chosen stream.
-void placeTrajectory(AppState& state, int row, const ClipSky& sky, const StreamMatch* match) {
+void placeTrajectory(AnalysisLayerState& state, int row, const ClipSky& sky,
+                     const StreamMatch* match) {
   placePoint(*state.objects, row, 1, sky, pointHeights(state));
   if (match && match->stream >= 0)
     placeEndOnRadiant(*state.objects, row, sky, match->ra, match->dec);
 }
 
-int matchAndPlace(AppState& state, int row, const ClipSky& sky) {
+int matchAndPlace(AnalysisLayerState& state, int row, const ClipSky& sky) {
   StreamMatch match;
   const int chosen = classifyStream(*state.objects, row, *state.streams, sky,
                                     streamParams(state.settings), nullptr, -1, &match);
@@ -78,7 +78,7 @@ int matchAndPlace(AppState& state, int row, const ClipSky& sky) {
   return chosen;
 }
 
-void defaultLoadClip(AppState& state, int clip) {
+void defaultLoadClip(AnalysisLayerState& state, int clip) {
   CKTABLE& clips = *state.clips;
   state.currentClip = clip;
   ClipTime& t = state.astro.clipTime;
@@ -92,26 +92,17 @@ void defaultLoadClip(AppState& state, int clip) {
   updateClipTime(state.astro.leapSeconds, state.settings.profile.p_lng, &t);
 }
 
-// Loading a clip, the clip's summary and its record go through the analysis
-// driver's slots when they are installed.
+}  // namespace
+
+// Without the application's clip selection a clip is made current with its
+// clip time only; no summary, no record.
 ReclassHooks defaultReclassHooks() {
   ReclassHooks hooks;
-  hooks.loadClip = [](AppState& state, int clip) {
-    if (analysisDriver().selectClip)
-      analysisDriver().selectClip(state, clip);
-    else
-      defaultLoadClip(state, clip);
-  };
-  hooks.clipSummary = [](AppState& state, int clip) {
-    if (analysisDriver().clipSummary) analysisDriver().clipSummary(state, clip);
-  };
-  hooks.saveRecord = saveAnalysisRecord;
+  hooks.loadClip = defaultLoadClip;
   return hooks;
 }
 
-}  // namespace
-
-ClipSky clipSky(AppState& state) {
+ClipSky clipSky(AnalysisLayerState& state) {
   ClipSky sky;
   const ClipTime& t = state.astro.clipTime;
   sky.cache = &state.astro.precession;
@@ -124,11 +115,11 @@ ClipSky clipSky(AppState& state) {
   return sky;
 }
 
-PointHeights pointHeights(const AppState& state) {
+PointHeights pointHeights(const AnalysisLayerState& state) {
   return PointHeights{state.settings.a_km1, state.settings.a_km2};
 }
 
-int classifyAndPlaceObject(AppState& state, int row, FILE* log) {
+int classifyAndPlaceObject(AnalysisLayerState& state, int row, FILE* log) {
   CKTABLE& objects = *state.objects;
   const ClipSky sky = clipSky(state);
   classifyType(objects, row, typeThresholds(state.settings));
@@ -140,14 +131,7 @@ int classifyAndPlaceObject(AppState& state, int row, FILE* log) {
   return chosen;
 }
 
-void installClassification(AnalysisDriver& driver) {
-  driver.classify = [](AppState& state, int row, FILE* log) {
-    classifyAndPlaceObject(state, row, log);
-    return std::string(state.objects->GetTextOrEmpty(row, ObjCol::class_));
-  };
-}
-
-void selectObject(AppState& state, int row) {
+void selectObject(AnalysisLayerState& state, int row) {
   if (!validObject(state, row)) {
     state.currentObject = -1;
     return;
@@ -176,14 +160,7 @@ void selectObject(AppState& state, int row) {
   }
 }
 
-ReclassHooks& reclassHooks() {
-  static ReclassHooks hooks = defaultReclassHooks();
-  return hooks;
-}
-
-void resetReclassHooks() { reclassHooks() = defaultReclassHooks(); }
-
-int reclassObject(AppState& state, int row) {
+int reclassObject(AnalysisLayerState& state, int row) {
   if (!validObject(state, row) || !state.streams) return 0;
   const ClipSky sky = clipSky(state);
   classifyType(*state.objects, row, typeThresholds(state.settings));
@@ -193,14 +170,14 @@ int reclassObject(AppState& state, int row) {
   return chosen;
 }
 
-int reclassAll(AppState& state) {
+int reclassAll(AnalysisLayerState& state) {
   if (!state.clips || !state.objects || !state.streams) return 0;
   CKTABLE& clips = *state.clips;
   CKTABLE& objects = *state.objects;
   int done = 0;
   for (int clip = 0; clip < clips.lineCount(); ++clip) {
     if (!clips.IsLinePresent(clip)) continue;
-    reclassHooks().loadClip(state, clip);
+    state.reclass.loadClip(state, clip);
     const ClipSky sky = clipSky(state);
     int row = clips.GetInt(clip, ClipCol::oline);
     for (int steps = 0; row >= 0; ++steps) {
@@ -222,7 +199,7 @@ int reclassAll(AppState& state) {
   return done;
 }
 
-int chooseStream(AppState& state, int streamRow) {
+int chooseStream(AnalysisLayerState& state, int streamRow) {
   const int row = state.currentObject;
   if (!validObject(state, row) || !state.streams || streamRow < 0 ||
       streamRow >= state.streams->lineCount() || !state.streams->IsLinePresent(streamRow))
@@ -247,7 +224,7 @@ int chooseStream(AppState& state, int streamRow) {
   return passed;
 }
 
-int chooseEClass(AppState& state, int eClassRow) {
+int chooseEClass(AnalysisLayerState& state, int eClassRow) {
   const int row = state.currentObject;
   if (!validObject(state, row) || !state.eClasses || eClassRow < 0 ||
       eClassRow >= state.eClasses->lineCount() || !state.eClasses->IsLinePresent(eClassRow))
@@ -262,7 +239,7 @@ int chooseEClass(AppState& state, int eClassRow) {
   return 1;
 }
 
-int setPointFromPixel(AppState& state, int which, double x, double y) {
+int setPointFromPixel(AnalysisLayerState& state, int which, double x, double y) {
   const int row = state.currentObject;
   if (!validObject(state, row) || (which != 1 && which != 2)) return 0;
   const ClipSky sky = clipSky(state);

@@ -13,64 +13,58 @@
 
 namespace kv2 {
 
-struct AnalysisDriver;
-struct AppState;
+struct AnalysisLayerState;
 
 // The sky of the clip in force: the clip time of the astronomy state, the
 // station of the current profile and the solar longitude at the clip time.
-ClipSky clipSky(AppState& state);
-PointHeights pointHeights(const AppState& state);
+ClipSky clipSky(AnalysisLayerState& state);
+PointHeights pointHeights(const AnalysisLayerState& state);
 
 // Classes and places the new object row `row` of the current clip at the
 // end of a run: type class, stream matching over all streams (log lines to
 // log when not null), the start point, the end point on the radiant when a
 // stream was chosen, and the entry-velocity estimate. Returns 1 when a
 // stream was chosen. The field-order test comes after it.
-int classifyAndPlaceObject(AppState& state, int row, FILE* log);
-
-// Puts classifyAndPlaceObject into the driver's classification slot, which
-// returns the row's class for the field-order test.
-void installClassification(AnalysisDriver& driver);
+int classifyAndPlaceObject(AnalysisLayerState& state, int row, FILE* log);
 
 // Makes object row `row` current and fills the stream table's working
 // columns for it: dsol of every stream at the clip's solar longitude, valid
 // 1, and the object's own stream marked with its dr, dv and Vo.
-void selectObject(AppState& state, int row);
+void selectObject(AnalysisLayerState& state, int row);
 
-// What re-classing needs from the clip list and the analysis record. Each
-// slot starts with the analysis driver's: its selectClip (else the clip is
-// made current with its clip time), its clipSummary (else none) and its
-// saveAnalysisRecord.
+// What re-classing needs from the clip list and the analysis record; the
+// application fills them with its clip selection, the analysis driver's clip
+// summary and its analysis record.
 struct ReclassHooks {
-  std::function<void(AppState&, int clipLine)> loadClip;
-  std::function<void(AppState&, int clipLine)> clipSummary;
+  std::function<void(AnalysisLayerState&, int clipLine)> loadClip;
+  std::function<void(AnalysisLayerState&, int clipLine)> clipSummary;
   // Saves the current clip's analysis record; 1 when written.
-  std::function<int(AppState&)> saveRecord;
+  std::function<int(AnalysisLayerState&)> saveRecord;
 };
-ReclassHooks& reclassHooks();
-void resetReclassHooks();
+// Slots that make a clip current with its clip time and do nothing else.
+ReclassHooks defaultReclassHooks();
 
 // Re-class of one object: type class, stream matching over all streams (the
 // trajectory follows a chosen stream), the clip's summary and its record.
 // Returns 1 when a stream was chosen.
-int reclassObject(AppState& state, int row);
+int reclassObject(AnalysisLayerState& state, int row);
 
 // Re-class of every clip of the clip table, clip by clip, each record saved.
 // Returns the number of clips re-classed.
-int reclassAll(AppState& state);
+int reclassAll(AnalysisLayerState& state);
 
 // The user chose stream row streamRow (0: sporadic) for the current object:
 // the object is marked classified by hand and matched against that stream
 // alone, its trajectory placed, the summary and record updated. Returns 1
 // when the stream passed.
-int chooseStream(AppState& state, int streamRow);
+int chooseStream(AnalysisLayerState& state, int streamRow);
 
 // The user chose E-class row eClassRow for the current object. Returns 1
 // when the class was set.
-int chooseEClass(AppState& state, int eClassRow);
+int chooseEClass(AnalysisLayerState& state, int eClassRow);
 
 // The user clicked pixel (x, y) as the start (1) or end (2) point of the
 // current object. Returns 1 when set.
-int setPointFromPixel(AppState& state, int which, double x, double y);
+int setPointFromPixel(AnalysisLayerState& state, int which, double x, double y);
 
 }  // namespace kv2

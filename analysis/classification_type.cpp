@@ -1,8 +1,8 @@
 #include "analysis/classification_type.h"
 
-#include "core/cell_table.h"
-#include "core/settings.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

@@ -1,7 +1,7 @@
 #include "analysis/object_rows.h"
 
-#include "core/messages.h"
-#include "core/table_schemas.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

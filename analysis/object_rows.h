@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/trail_positions.h"
-#include "core/cell_table.h"
+#include "core/storage/cell_table.h"
 
 namespace kv2 {
 

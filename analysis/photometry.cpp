@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "astro/photometric_fit.h"
-#include "core/table_schemas.h"
+#include "astro/calibration/photometric_fit.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 
@@ -83,10 +83,10 @@ void clipPhotometry(CKTABLE& clips, CKTABLE& objects, int clip) {
 
 }  // namespace kv2
 
-#include "core/app_state.h"
+#include "analysis/analysis_layer_state.h"
 
 namespace kv2 {
-double trailRowPhotometry(AppState& state, int line, int trail, FILE* log,
+double trailRowPhotometry(AnalysisLayerState& state, int line, int trail, FILE* log,
                           BrightestObject* brightest) {
   const PhotometricLine photometric = photometricLineOf(state.settings);
   const Trail& t = state.analysis.trails[trail];

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "analysis/analysis_run.h"
-#include "astro/calibration_state.h"
-#include "core/cell_table.h"
+#include "astro/calibration/calibration_state.h"
+#include "core/storage/cell_table.h"
 
 namespace kv2 {
 
@@ -41,11 +41,11 @@ void clipPhotometry(CKTABLE& clips, CKTABLE& objects, int clip);
 }  // namespace kv2
 
 namespace kv2 {
-struct AppState;
+struct AnalysisLayerState;
 // The photometry step of the end of a run for the object row `line` of trail
 // `trail`: the peak line into the log (when one is written) and
 // rowPhotometry on the line of the current calibration points. Meant for the
 // perRow step of writeTrailRows; applyBrightestObject closes the run.
-double trailRowPhotometry(AppState& state, int line, int trail, FILE* log,
+double trailRowPhotometry(AnalysisLayerState& state, int line, int trail, FILE* log,
                           BrightestObject* brightest);
 }  // namespace kv2

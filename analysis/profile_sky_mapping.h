@@ -4,9 +4,9 @@
 #pragma once
 
 #include "analysis/sky_mapping.h"
-#include "astro/camera_profile.h"
 #include "astro/lens_model.h"
 #include "astro/precession.h"
+#include "core/storage/camera_profile.h"
 
 namespace kv2 {
 

@@ -8,9 +8,9 @@
 #include "analysis/stream_radiant.h"
 #include "astro/spherical.h"
 #include "astro/station_geometry.h"
-#include "core/cell_table.h"
-#include "core/settings.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

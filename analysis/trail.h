@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "analysis/field_object.h"
+#include "core/storage/field_object.h"
 
 namespace kv2 {
 

@@ -5,8 +5,8 @@
 #include "analysis/sky_mapping.h"
 #include "analysis/sky_vector.h"
 #include "astro/station_geometry.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

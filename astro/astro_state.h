@@ -15,7 +15,6 @@
 namespace kv2 {
 
 class CKTABLE;
-struct StartupHooks;
 
 struct AstroState {
   LeapSecondTable leapSeconds;
@@ -29,9 +28,5 @@ struct AstroState {
 
 // The rows of the loaded leap-second table (present lines, in file order).
 std::vector<LeapSecondRow> leapSecondRowsFromTable(CKTABLE& table);
-
-// Puts this subsystem's loaders into the start-up slots: the leap-second
-// list, the clip time, the solar month table, the ground map and the map marks.
-void installAstroStartupHooks(StartupHooks& hooks);
 
 }  // namespace kv2

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "astro/angles.h"
-#include "core/messages.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 

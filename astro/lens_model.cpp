@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "astro/angles.h"
-#include "core/messages.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 

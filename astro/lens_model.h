@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "astro/camera_profile.h"
 #include "astro/refraction.h"
+#include "core/storage/camera_profile.h"
 
 namespace kv2 {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/messages.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/messages.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "astro/camera_profile.h"
 #include "astro/coordinates.h"
 #include "astro/lens_model.h"
+#include "core/storage/camera_profile.h"
 
 namespace {
 

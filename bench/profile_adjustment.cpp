@@ -1,7 +1,7 @@
 // How long "adj pos all" takes: the full adjustment of a 640 x 480 profile
 // started a degree and 2 % off, on 50 and on 300 star links whose measured
 // pixels carry a little noise.
-#include "astro/profile_adjustment.h"
+#include "astro/calibration/profile_adjustment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "astro/mask_auto.h"
-#include "astro/mask_layer.h"
-#include "astro/sky_overlay.h"
-#include "astro/star_catalogue.h"
+#include "astro/calibration/mask_auto.h"
+#include "astro/calibration/mask_layer.h"
+#include "astro/calibration/sky_overlay.h"
+#include "astro/calibration/star_catalogue.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "analysis/photometry.h"
-#include "astro/photometric_fit.h"
-#include "astro/profile_file.h"
+#include "astro/calibration/photometric_fit.h"
+#include "astro/calibration/profile_file.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
 #include "core/clip_hooks.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
-#include "core/xml_record.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
+#include "core/storage/xml_record.h"
 
 namespace kv2 {
 

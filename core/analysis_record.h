@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <string>
 
-#include "astro/calibration_state.h"
-#include "core/frame_paths.h"
+#include "astro/calibration/calibration_state.h"
+#include "core/storage/frame_paths.h"
 
 namespace kv2 {
 

@@ -1,7 +1,8 @@
 #include "core/app_state.h"
 
-#include "core/cell_table.h"
-#include "core/string_pool.h"
+#include "core/engine_slots.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/string_pool.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_thread.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<AppState>& stateSlot() {
   return state;
 }
 }  // namespace
+
+AppState::AppState() { wireLayerSlots(*this); }
 
 AppState& appState() { return *stateSlot(); }
 
@@ -30,27 +33,6 @@ void resetAppState() {
   runControl().stopAll = 0;
   runControl().stopRequested = 0;
   stateSlot() = std::make_unique<AppState>();
-}
-
-void sizeFrameImages(AppState& state) {
-  int& width = state.settings.cx;
-  int& height = state.settings.cy;
-  if (width < 1 || width > kMaxFrameWidth || height < 1 || height > kMaxFrameHeight) {
-    width = 640;
-    height = 480;
-  }
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-  for (FrameImage& image : state.frames) {
-    image.pixels.assign(bytes, 0);
-    image.header = BitmapInfoHeader{};
-    image.header.biWidth = width;
-    image.header.biHeight = height;
-  }
-}
-
-void seedRandom(Random32& random, int64_t seconds, int milliseconds) {
-  random.state = static_cast<uint32_t>(seconds) * 1000u + static_cast<uint32_t>(milliseconds);
-  for (int i = 0; i < 12; ++i) random.next();
 }
 
 }  // namespace kv2

@@ -2,18 +2,16 @@
 
 #include <filesystem>
 
-#include "astro/clip_still.h"
+#include "astro/calibration/clip_still.h"
+#include "astro/calibration/mask_file.h"
+#include "astro/calibration/star_links.h"
 #include "astro/clip_time.h"
 #include "astro/lens_model.h"
-#include "astro/mask_file.h"
-#include "astro/star_links.h"
 #include "core/app_state.h"
 #include "reports/click_log.h"
 #include "reports/ecsv_export.h"
 
 namespace kv2 {
-
-namespace {
 
 ClipHooks defaultClipHooks() {
   ClipHooks hooks;
@@ -24,9 +22,6 @@ ClipHooks defaultClipHooks() {
   };
   hooks.updateClipTime = [](AppState& state) {
     updateClipTime(state.astro.leapSeconds, state.settings.profile.p_lng, &state.astro.clipTime);
-  };
-  hooks.rebuildLensTables = [](AppState& state) {
-    buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
   };
   hooks.discardClipWork = [](AppState& state) { clearLinks(state); };
   hooks.closeReplay = [](AppState&) {};
@@ -49,12 +44,7 @@ ClipHooks defaultClipHooks() {
   return hooks;
 }
 
-}  // namespace
-
-ClipHooks& clipHooks() {
-  static ClipHooks hooks = defaultClipHooks();
-  return hooks;
-}
+ClipHooks& clipHooks() { return appState().clipHooks; }
 
 void resetClipHooks() { clipHooks() = defaultClipHooks(); }
 

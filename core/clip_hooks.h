@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "core/clip_video.h"
+#include "core/storage/clip_video.h"
 
 namespace kv2 {
 
@@ -23,8 +23,6 @@ struct ClipHooks {
   std::function<void(AppState&, const ClipTime&)> setClipTime;
   // Keep the clip time as it is but update it for a new station longitude.
   std::function<void(AppState&)> updateClipTime;
-  // The profile or the frame width changed: rebuild the lens model's tables.
-  std::function<void(AppState&)> rebuildLensTables;
   // Discard the star links and fit points of the previous clip and cancel a
   // pending point-setting click.
   std::function<void(AppState&)> discardClipWork;
@@ -50,7 +48,9 @@ struct ClipHooks {
   std::function<void(AppState&, int clipLine)> writeEcsv;
 };
 
-// The slots in use (process-wide).
+// The engine's own pieces; the slots without one do nothing.
+ClipHooks defaultClipHooks();
+// The slots of the engine object.
 ClipHooks& clipHooks();
 // Puts back the defaults of every slot.
 void resetClipHooks();

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "astro/profile_file.h"
+#include "astro/calibration/profile_file.h"
 #include "astro/time_scales.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {

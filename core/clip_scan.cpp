@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "astro/profile_file.h"
+#include "astro/calibration/profile_file.h"
 #include "astro/time_scales.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_files.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/xml_record.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/xml_record.h"
 
 namespace fs = std::filesystem;
 

@@ -1,15 +1,16 @@
 #include "core/clip_select.h"
 
-#include "astro/clip_still.h"
+#include "astro/calibration/clip_still.h"
+#include "astro/calibration/photometric_fit.h"
+#include "astro/calibration/profile_file.h"
 #include "astro/clip_time.h"
-#include "astro/photometric_fit.h"
-#include "astro/profile_file.h"
+#include "astro/lens_model.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_files.h"
 #include "core/clip_hooks.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -74,7 +75,7 @@ void SelectClip(AppState& state, int line, bool reload) {
     const int cy = state.settings.cy;
     if (profileFromRecord(state.settings, clips, line)) {
       if (state.settings.cx != cx || state.settings.cy != cy) sizeFrameImages(state);
-      hooks.rebuildLensTables(state);
+      buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
       deriveLine(state);
     }
     hooks.setClipTime(state, clipTimeOf(clips, line));

@@ -5,16 +5,17 @@
 #include <thread>
 
 #include "astro/astro_state.h"
-#include "astro/photometric_fit.h"
-#include "astro/star_catalogue_startup.h"
+#include "astro/calibration/photometric_fit.h"
+#include "astro/calibration/star_catalogue_startup.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/messages.h"
-#include "core/program_dir.h"
-#include "core/settings.h"
+#include "core/startup_astro.h"
 #include "core/startup_catalogue.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
+#include "core/storage/program_dir.h"
+#include "core/storage/settings.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 #include "video/replay_thread.h"
 #include "video/replay_types.h"
 
@@ -152,10 +153,9 @@ void freeLeapSecondsAndPool(AppState& state) {
 
 }  // namespace
 
-StartupHooks& startupHooks() {
-  static StartupHooks hooks = defaultHooks();
-  return hooks;
-}
+StartupHooks defaultStartupHooks() { return defaultHooks(); }
+
+StartupHooks& startupHooks() { return appState().startupHooks; }
 
 void resetStartupHooks() { startupHooks() = defaultHooks(); }
 

@@ -60,7 +60,9 @@ struct StartupHooks {
   bool saveAtShutDown = true;
 };
 
-// The slots in use (process-wide).
+// The engine's own loaders in every slot.
+StartupHooks defaultStartupHooks();
+// The slots of the engine object.
 StartupHooks& startupHooks();
 // Puts back the defaults of every slot.
 void resetStartupHooks();

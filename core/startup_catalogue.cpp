@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
-#include "core/xml_record.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/xml_record.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "fuzz/fuzz_ui.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "astro/picture_file.h"
-#include "core/settings.h"
+#include "astro/calibration/picture_file.h"
+#include "core/storage/settings.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the profile file reader as a file on disk, then
 // maps a few directions and pixels through whatever camera it accepted: the
 // lens tables built from hostile numbers must neither overrun nor hang.
-#include "astro/profile_file.h"
+#include "astro/calibration/profile_file.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 
 #include "astro/lens_model.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "astro/bmp_file.h"
-#include "astro/mask_layer.h"
-#include "core/settings.h"
+#include "astro/calibration/bmp_file.h"
+#include "astro/calibration/mask_layer.h"
+#include "core/storage/settings.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

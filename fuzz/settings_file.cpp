@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as KV2_PARAM.KVS, looked up key by key as the
 // program reads its settings, then written back. FatalError (a stored value
 // longer than its setting) is an allowed outcome; a crash is not.
-#include "core/settings_file.h"
+#include "core/storage/settings_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/settings.h"
+#include "core/storage/settings.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/ui_hooks.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the star catalogue reader and builds the display
 // list and a star pick from what it read.
-#include "astro/star_catalogue.h"
+#include "astro/calibration/star_catalogue.h"
 
 #include <cstddef>
 #include <cstdint>

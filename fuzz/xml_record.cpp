@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the record reader and the attribute patcher, and
 // checks that every text the reader stored survives being written and read
 // again.
-#include "core/xml_record.h"
+#include "core/storage/xml_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "fuzz/fuzz_ui.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
 #include "reports/export_common.h"
 #include "reports/position_scrambler.h"
+#include "reports/reports_layer_state.h"
 
 namespace kv2 {
 
@@ -122,7 +122,7 @@ void writeClickLogLines(std::FILE* out, CKTABLE& clips, int clipLine, const Sett
   }
 }
 
-int WriteClickLog(AppState& state) {
+int WriteClickLog(ReportsLayerState& state) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips || clip >= state.clips->lineCount() ||
       !state.clips->IsLinePresent(clip)) {

@@ -12,7 +12,7 @@
 namespace kv2 {
 
 class CKTABLE;
-struct AppState;
+struct ReportsLayerState;
 struct Settings;
 
 // One click: image position (pixels) and sky position (degrees).
@@ -37,7 +37,7 @@ void writeClickLogLines(std::FILE* out, CKTABLE& clips, int clipLine, const Sett
 // Rewrites the current clip's click log with state.clicks. Returns 1 when
 // written, 0 without a current clip or when the file cannot be written
 // ("Cannot open %s").
-int WriteClickLog(AppState& state);
+int WriteClickLog(ReportsLayerState& state);
 
 // Appends the clicks of a log to clicks, up to kMaxReadClicks in all; the
 // header line is skipped and lines that do not read whole are ignored.

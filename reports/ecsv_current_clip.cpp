@@ -1,14 +1,14 @@
 // WriteEcsv: the ECSV export of the current clip, with the profile in force
 // and the per-frame data of its analysis record.
-#include "astro/photometric_fit.h"
-#include "astro/profile_file.h"
-#include "core/app_state.h"
-#include "core/cell_table.h"
+#include "astro/calibration/photometric_fit.h"
+#include "astro/calibration/profile_file.h"
+#include "core/storage/cell_table.h"
 #include "reports/ecsv_export.h"
+#include "reports/reports_layer_state.h"
 
 namespace kv2 {
 
-int WriteEcsv(AppState& state) {
+int WriteEcsv(ReportsLayerState& state) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips || clip >= state.clips->lineCount() ||
       !state.clips->IsLinePresent(clip)) {

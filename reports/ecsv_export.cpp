@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
 #include "reports/export_common.h"
 
 namespace kv2 {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/field_object.h"
+#include "core/storage/field_object.h"
 
 namespace kv2 {
 
 class CKTABLE;
-struct AppState;
+struct ReportsLayerState;
 
 // Version number written as "kv" in the header.
 inline constexpr int kEcsvProgramVersion = 303;
@@ -45,6 +45,6 @@ int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
 // line, then writes its files with the per-frame data of the analysis record
 // (state.framePaths) and the photometric line in force. Returns the number
 // of files written; 0 without a current clip.
-int WriteEcsv(AppState& state);
+int WriteEcsv(ReportsLayerState& state);
 
 }  // namespace kv2

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/settings.h"
-#include "core/table_schemas.h"
+#include "core/storage/settings.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2 {
 

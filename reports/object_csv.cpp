@@ -1,13 +1,13 @@
 #include "reports/object_csv.h"
 
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
 #include "reports/export_common.h"
 #include "reports/grid_columns.h"
+#include "reports/reports_layer_state.h"
 
 namespace kv2 {
 
@@ -54,8 +54,8 @@ void writeCells(std::FILE* out, CKTABLE& table, int line, const std::vector<int>
 
 }  // namespace
 
-void writeObjectCsvLines(std::FILE* out, AppState& state, const std::vector<int>& listedClips,
-                         const std::vector<int>& clipColumns,
+void writeObjectCsvLines(std::FILE* out, ReportsLayerState& state,
+                         const std::vector<int>& listedClips, const std::vector<int>& clipColumns,
                          const std::vector<int>& objectColumns) {
   ScopedClassicNumbers classic;
   CKTABLE& clips = *state.clips;
@@ -80,7 +80,7 @@ void writeObjectCsvLines(std::FILE* out, AppState& state, const std::vector<int>
   }
 }
 
-std::string objectCsvFileName(AppState& state) {
+std::string objectCsvFileName(ReportsLayerState& state) {
   int y = state.astro.clipTime.year, mo = state.astro.clipTime.month, d = state.astro.clipTime.day;
   const int clip = state.currentClip;
   if (clip >= 0 && clip < state.clips->lineCount() && state.clips->IsLinePresent(clip)) {
@@ -93,14 +93,14 @@ std::string objectCsvFileName(AppState& state) {
   return name;
 }
 
-std::vector<int> presentClipLines(AppState& state) {
+std::vector<int> presentClipLines(ReportsLayerState& state) {
   std::vector<int> lines;
   for (int line = 0; line < state.clips->lineCount(); ++line)
     if (state.clips->IsLinePresent(line)) lines.push_back(line);
   return lines;
 }
 
-int WriteObjectCsv(AppState& state, const std::vector<int>& listedClips) {
+int WriteObjectCsv(ReportsLayerState& state, const std::vector<int>& listedClips) {
   if (listedClips.empty()) return 0;
   const std::string path = chooseExportPath(
       "Save OBJ csv", "*.csv", joinOutputPath(state.settings.outdir, objectCsvFileName(state)));

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
 #include "reports/export_common.h"
 #include "reports/position_scrambler.h"
+#include "reports/reports_layer_state.h"
 
 namespace kv2 {
 
@@ -37,7 +37,7 @@ double intoCircle(double degrees) {
   return x;
 }
 
-void writeRow(std::FILE* out, AppState& state, int objLine, int clipLine, int group,
+void writeRow(std::FILE* out, ReportsLayerState& state, int objLine, int clipLine, int group,
               bool ctrlHeld) {
   CKTABLE& clips = *state.clips;
   CKTABLE& objs = *state.objects;
@@ -102,7 +102,7 @@ void writeRow(std::FILE* out, AppState& state, int objLine, int clipLine, int gr
 
 int ClipPeriod::dayCount() const { return static_cast<int>(latestMjd - earliestMjd + 0.999); }
 
-ClipPeriod scanClipPeriod(AppState& state) {
+ClipPeriod scanClipPeriod(ReportsLayerState& state) {
   ClipPeriod period;
   CKTABLE& clips = *state.clips;
   for (int line = 0; line < clips.lineCount(); ++line) {
@@ -120,7 +120,7 @@ ClipPeriod scanClipPeriod(AppState& state) {
   return period;
 }
 
-std::string periodSummaryFileName(AppState& state, const ClipPeriod& period, int group) {
+std::string periodSummaryFileName(ReportsLayerState& state, const ClipPeriod& period, int group) {
   CKTABLE& clips = *state.clips;
   const int line = period.earliestLine;
   const std::string lid = fileNamePart(state.settings.profile.p_lid);
@@ -141,7 +141,7 @@ std::string periodSummaryFileName(AppState& state, const ClipPeriod& period, int
   return name;
 }
 
-void writePeriodSummaryRows(std::FILE* out, AppState& state, int group, bool ctrlHeld) {
+void writePeriodSummaryRows(std::FILE* out, ReportsLayerState& state, int group, bool ctrlHeld) {
   ScopedClassicNumbers classic;
   std::fprintf(out,
                "Ver,Group,LocalTime,Mag,Dur(sec),AV(deg/s),Loc_Cam,TZ(h),Y(UT),M(UT),D(UT),H(UT),"
@@ -163,7 +163,7 @@ void writePeriodSummaryRows(std::FILE* out, AppState& state, int group, bool ctr
   }
 }
 
-int WritePeriodSummary(AppState& state, int group, bool ctrlHeld) {
+int WritePeriodSummary(ReportsLayerState& state, int group, bool ctrlHeld) {
   if (group != 0) ctrlHeld = false;
   const ClipPeriod period = scanClipPeriod(state);
   if (period.clipCount == 0) return 0;

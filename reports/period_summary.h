@@ -8,7 +8,7 @@
 
 namespace kv2 {
 
-struct AppState;
+struct ReportsLayerState;
 
 // What the clip table says about the period: present clips, the earliest
 // clip line and the span of capture times, and how many clips carry another
@@ -22,20 +22,20 @@ struct ClipPeriod {
   // Integer part of (latest - earliest + 0.999).
   int dayCount() const;
 };
-ClipPeriod scanClipPeriod(AppState& state);
+ClipPeriod scanClipPeriod(ReportsLayerState& state);
 
 // The proposed file name (without directory): M<date>_<hour>_<days>_<lid>
 // then _<group>, _<sid> (all clips of the profile's station) or nothing.
-std::string periodSummaryFileName(AppState& state, const ClipPeriod& period, int group);
+std::string periodSummaryFileName(ReportsLayerState& state, const ClipPeriod& period, int group);
 
 // Writes the header and the rows to an open stream.
-void writePeriodSummaryRows(std::FILE* out, AppState& state, int group, bool ctrlHeld);
+void writePeriodSummaryRows(std::FILE* out, ReportsLayerState& state, int group, bool ctrlHeld);
 
 // "> Mcsv" (group 0) and the pointing sweep (group 1, 2, ...): proposes
 // the name in AP.outdir, asks for the file ("Save M*CSV file"), asks before
 // overwriting and writes the file whole. ctrlHeld marks the rows with "X"
 // (group 0 only). Returns 1 when written, 0 otherwise (no clips, cancelled,
 // or "Cannot open %s").
-int WritePeriodSummary(AppState& state, int group, bool ctrlHeld = false);
+int WritePeriodSummary(ReportsLayerState& state, int group, bool ctrlHeld = false);
 
 }  // namespace kv2

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
-#include "core/whole_file_writer.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/whole_file_writer.h"
 #include "platform/ui_hooks.h"
 #include "reports/export_common.h"
+#include "reports/reports_layer_state.h"
 
 namespace kv2 {
 
@@ -128,7 +128,7 @@ int reportMagnitudeBin(double mag) {
   return static_cast<int>(rounded) + 10;
 }
 
-int countReport(AppState& state, ReportCounts& counts) {
+int countReport(ReportsLayerState& state, ReportCounts& counts) {
   counts = ReportCounts{};
   counts.classes.resize(3);
   counts.classes[0].name = "Total";
@@ -198,7 +198,7 @@ int countReport(AppState& state, ReportCounts& counts) {
   return 1;
 }
 
-std::string reportFileName(AppState& state, const ReportCounts& counts) {
+std::string reportFileName(ReportsLayerState& state, const ReportCounts& counts) {
   const std::string lid = fileNamePart(state.settings.profile.p_lid);
   char name[1200];
   if (counts.sites.size() == 1) {
@@ -212,7 +212,8 @@ std::string reportFileName(AppState& state, const ReportCounts& counts) {
   return name;
 }
 
-void writeReportXml(std::FILE* out, AppState& state, const ReportCounts& counts, bool withObjects) {
+void writeReportXml(std::FILE* out, ReportsLayerState& state, const ReportCounts& counts,
+                    bool withObjects) {
   ScopedClassicNumbers classic;
   std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
   std::fprintf(out, "<?xml-stylesheet type=\"text/xsl\" href=\"zyn_report.xsl\"?>\n");
@@ -283,7 +284,7 @@ void writeReportXml(std::FILE* out, AppState& state, const ReportCounts& counts,
   std::fprintf(out, "</korvane_report>\n");
 }
 
-int WriteReport(AppState& state) {
+int WriteReport(ReportsLayerState& state) {
   ReportCounts counts;
   if (!countReport(state, counts)) return 0;
   if (counts.objectLines.empty()) {

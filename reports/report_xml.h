@@ -11,7 +11,7 @@
 
 namespace kv2 {
 
-struct AppState;
+struct ReportsLayerState;
 
 inline constexpr int kMaxReportClasses = 1000;  // the three totals included
 inline constexpr int kMaxReportSites = 99;
@@ -48,18 +48,19 @@ int reportMagnitudeBin(double mag);
 
 // Counts the objects with a class. Returns 0 (message shown, counts
 // incomplete) when there are more classes or sites than a report holds.
-int countReport(AppState& state, ReportCounts& counts);
+int countReport(ReportsLayerState& state, ReportCounts& counts);
 
 // The proposed file name (without directory).
-std::string reportFileName(AppState& state, const ReportCounts& counts);
+std::string reportFileName(ReportsLayerState& state, const ReportCounts& counts);
 
 // Writes the report to an open stream; withObjects adds the object elements.
-void writeReportXml(std::FILE* out, AppState& state, const ReportCounts& counts, bool withObjects);
+void writeReportXml(std::FILE* out, ReportsLayerState& state, const ReportCounts& counts,
+                    bool withObjects);
 
 // "> Rxml": counts, proposes the name in AP.outdir, asks for the file
 // ("Save Rxml file"), copies the stylesheet beside it when missing, asks
 // whether to add the objects when there are more than 1000, writes the file
 // whole. Returns 1 when written.
-int WriteReport(AppState& state);
+int WriteReport(ReportsLayerState& state);
 
 }  // namespace kv2

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "core/app_state.h"
-#include "core/settings.h"
+#include "core/storage/settings.h"
 #include "ui/edit_line_dlg.h"
 #include "ui/layout_scale.h"
 #include "ui/rs_dlg.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/messages.h"
-#include "core/settings.h"
+#include "core/storage/messages.h"
+#include "core/storage/settings.h"
 
 namespace kv2 {
 
@@ -41,10 +41,12 @@ bool splitFormat(const char* format, FormatParts& parts) {
   size_t i = at + 1;
   std::string flagsWidth;
   while (i < text.size() && std::strchr("-+ #0", text[i])) flagsWidth += text[i++];
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) flagsWidth += text[i++];
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    flagsWidth += text[i++];
   if (i < text.size() && text[i] == '.') {
     flagsWidth += text[i++];
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) flagsWidth += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+      flagsWidth += text[i++];
   }
   while (i < text.size() && std::strchr("hlLqjzt", text[i])) ++i;
   if (i >= text.size()) return false;

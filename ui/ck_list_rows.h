@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cell_table.h"
+#include "core/storage/cell_table.h"
 #include "ui/ck_list_def.h"
 
 namespace kv2 {

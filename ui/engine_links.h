@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/app_state.h"
 #include "core/clip_hooks.h"
 
 namespace kv2 {

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QRegularExpression>
 
+#include "astro/pages/page_mask.h"
+#include "astro/pages/page_profile.h"
 #include "core/app_state.h"
 #include "ui/engine_links.h"
 #include "ui/k_page.h"
@@ -13,15 +15,13 @@
 #include "ui/layout_scale.h"
 #include "ui/navigation.h"
 #include "ui/page_class.h"
-#include "ui/page_gmap.h"
-#include "ui/page_gplot.h"
 #include "ui/page_main.h"
-#include "ui/page_mask.h"
-#include "ui/page_profile.h"
-#include "ui/page_smap.h"
-#include "ui/page_tmap.h"
-#include "ui/page_uty.h"
 #include "ui/ui_windows.h"
+#include "views/page_gmap.h"
+#include "views/page_gplot.h"
+#include "views/page_smap.h"
+#include "views/page_tmap.h"
+#include "views/page_uty.h"
 
 namespace kv2 {
 

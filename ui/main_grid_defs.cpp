@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/table_schemas.h"
+#include "core/storage/table_schemas.h"
 #include "ui/ck_list_rows.h"
 
 namespace kv2 {

@@ -1,7 +1,7 @@
 #include "ui/main_window_run.h"
 
 #include "core/app_state.h"
-#include "core/settings.h"
+#include "core/storage/settings.h"
 #include "platform/qt/qt_ui.h"
 
 namespace kv2 {

@@ -8,13 +8,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/engine_slots.h"
+#include "core/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/clip_file_ops.h"
 #include "core/clip_list.h"
 #include "core/clip_select.h"
-#include "core/table_schemas.h"
+#include "core/engine_slots.h"
+#include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 #include "reports/period_summary.h"
 #include "reports/report_xml.h"

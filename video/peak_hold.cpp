@@ -8,17 +8,16 @@
 #include <cstdio>
 #include <thread>
 
-#include "astro/bmp_file.h"
-#include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_files.h"
-#include "core/clip_select.h"
-#include "core/messages.h"
-#include "core/table_schemas.h"
+#include "astro/calibration/bmp_file.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 #include "platform/message_ids.h"
 #include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_thread.h"
+#include "video/video_layer_state.h"
 
 namespace kv2 {
 
@@ -58,7 +57,7 @@ void markPeakImage(CKTABLE& clips, int clip) {
 }
 
 // The clip's directory (without a closing slash) and "<clip name>P.BMP".
-void proposedParts(const AppState& state, std::string* dir, std::string* name) {
+void proposedParts(const VideoLayerState& state, std::string* dir, std::string* name) {
   dir->clear();
   name->clear();
   if (state.currentClip < 0 || !state.clips || !state.clips->IsLinePresent(state.currentClip))
@@ -71,19 +70,14 @@ void proposedParts(const AppState& state, std::string* dir, std::string* name) {
 
 }  // namespace
 
-PeakHold& peakHold() {
-  static PeakHold hold;
-  return hold;
-}
-
-std::string proposedPeakHoldPath(const AppState& state) {
+std::string proposedPeakHoldPath(const VideoLayerState& state) {
   std::string dir, name;
   proposedParts(state, &dir, &name);
   if (name.empty() || dir.empty()) return name;
   return dir + "/" + name;
 }
 
-int choosePeakHoldTarget(const AppState& state, std::string* target) {
+int choosePeakHoldTarget(const VideoLayerState& state, std::string* target) {
   FileChoice choice;
   choice.title = "New peak hold still image";
   proposedParts(state, &choice.directory, &choice.proposedName);
@@ -112,7 +106,7 @@ void mergePeakFrame(PeakHold& hold, const uint8_t* frame, int width, int height)
   for (size_t i = 0; i < bytes; ++i) peak[i] = std::max(peak[i], frame[i]);
 }
 
-int beginPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold,
+int beginPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold,
                   const std::string& target) {
   if (hold.running || state.currentClip < 0 || !state.clips || replay.controlBlock.videoKind == 0 ||
       replay.clipVideoPath.empty())
@@ -144,7 +138,7 @@ int beginPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold,
   return 1;
 }
 
-void peakHoldFrame(AppState& state, CReplayThread& replay, PeakHold& hold) {
+void peakHoldFrame(VideoLayerState& state, CReplayThread& replay, PeakHold& hold) {
   if (!hold.running) return;
   const RunControl& control = runControl();
   if (replay.clipDuration() > 0 && replay.currentPosition() >= replay.clipDuration()) {
@@ -171,7 +165,7 @@ void peakHoldFrame(AppState& state, CReplayThread& replay, PeakHold& hold) {
   }
 }
 
-int finishPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold) {
+int finishPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold) {
   if (!hold.running) return 0;
   hold.running = false;
   replay.clearFrameConsumer();
@@ -191,12 +185,13 @@ int finishPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold) {
   if (hold.ownPImage && clip >= 0 && state.clips && state.clips->IsLinePresent(clip)) {
     markPeakImage(*state.clips, clip);
     uiHooks().refreshPage(PageId::Main);
-    SelectClip(state, clip, true);
+    if (hold.reloadClip) hold.reloadClip(state, clip);
   }
   return 1;
 }
 
-int runPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold, const std::string& target) {
+int runPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold,
+                const std::string& target) {
   RunControl& control = runControl();
   control.stopRequested = 0;
   // Open before the first step: frames that end at once must close it.
@@ -216,7 +211,7 @@ int runPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold, const st
   return written;
 }
 
-int peakHoldButton(AppState& state, CReplayThread& replay, PeakHold& hold) {
+int peakHoldButton(VideoLayerState& state, CReplayThread& replay, PeakHold& hold) {
   if (hold.running) {
     if (hold.dialogOpen) {
       if (!hold.endPosted.exchange(true)) mainThreadQueue().post(WM_CLOSE_PROGRESS);

@@ -12,7 +12,7 @@
 
 namespace kv2 {
 
-struct AppState;
+struct VideoLayerState;
 class CReplayThread;
 
 // The button texts of the Uty page's "MakeP.bmp" button.
@@ -34,20 +34,20 @@ struct PeakHold {
   std::string buttonText = kMakePeakText;
   // Called whenever buttonText changes (may be empty).
   std::function<void(const char* text)> setButtonText;
+  // Loads clip line again after its own P image was written (the
+  // application's clip selection).
+  std::function<void(VideoLayerState&, int clipLine)> reloadClip;
   // Longest wait for the replay graph to close when finishing.
   int settleMs = 200;
 };
 
-// The program's peak-hold state (process-wide).
-PeakHold& peakHold();
-
 // The name proposed for the clip's own P image: "<directory>/<clip name>P.BMP".
-std::string proposedPeakHoldPath(const AppState& state);
+std::string proposedPeakHoldPath(const VideoLayerState& state);
 
 // Asks for the target through the save chooser ("New peak hold still
 // image", "*.bmp") and, when the file exists, whether to overwrite it.
 // Returns 1 with the chosen path, 0 when the user cancelled.
-int choosePeakHoldTarget(const AppState& state, std::string* target);
+int choosePeakHoldTarget(const VideoLayerState& state, std::string* target);
 
 // Merges a frame into the peak buffer: every byte becomes the larger of the
 // two. A frame of another size than the buffer restarts the buffer at the
@@ -56,26 +56,27 @@ void mergePeakFrame(PeakHold& hold, const uint8_t* frame, int width, int height)
 
 // Installs the consumer and asks for the first frame (no dialog). Returns 1
 // when started; 0 without a selected clip with a video or while running.
-int beginPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold,
+int beginPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold,
                   const std::string& target);
 
 // The consumer's onFrame (main thread): merges every AP.peakf-th frame and
 // asks for the next one.
-void peakHoldFrame(AppState& state, CReplayThread& replay, PeakHold& hold);
+void peakHoldFrame(VideoLayerState& state, CReplayThread& replay, PeakHold& hold);
 
 // Stops the replay, removes the consumer and writes the image; with the
 // clip's own P image as the target, marks the clip as having one and reloads
 // it. Returns 1 when the file was written.
-int finishPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold);
+int finishPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold);
 
 // Makes the peak-hold image of the current clip into target: begins,
 // shows the processing dialog until the frames end or the user stops, and
 // finishes. Returns 1 when the file was written.
-int runPeakHold(AppState& state, CReplayThread& replay, PeakHold& hold, const std::string& target);
+int runPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold,
+                const std::string& target);
 
 // The button: while running, ends the run (which then finishes); otherwise
 // stops the replay, asks for the target and runs. Returns 1 when a file was
 // written.
-int peakHoldButton(AppState& state, CReplayThread& replay, PeakHold& hold);
+int peakHoldButton(VideoLayerState& state, CReplayThread& replay, PeakHold& hold);
 
 }  // namespace kv2

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <new>
 
-#include "core/messages.h"
+#include "core/storage/messages.h"
 #include "platform/message_ids.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_filter_library.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "core/clip_video.h"
+#include "core/storage/clip_video.h"
 #include "platform/message_queue.h"
 #include "video/replay_control_block.h"
 #include "video/replay_pipeline.h"

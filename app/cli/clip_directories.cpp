@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_list.h"
 #include "core/clip_scan.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
-#include "analysis/engine_slots.h"
 #include "app/cli/command.h"
+#include "core/analysis_driver.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
+#include "core/engine_slots.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_thread.h"

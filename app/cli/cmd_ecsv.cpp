@@ -4,9 +4,9 @@
 #include "app/cli/command.h"
 #include "app/cli/export_command.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_select.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "reports/ecsv_export.h"
 
 namespace kv2::cli {

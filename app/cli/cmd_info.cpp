@@ -6,10 +6,10 @@
 #include "app/cli/command.h"
 #include "app/cli/credit_lines.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/settings_file.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings_file.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
 namespace {

@@ -7,10 +7,10 @@
 #include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/cell_table_scan.h"
 #include "core/clip_list.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/cell_table_scan.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
 namespace {

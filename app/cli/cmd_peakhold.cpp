@@ -7,13 +7,13 @@
 #include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_select.h"
-#include "core/messages.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/ui_hooks.h"
 #include "video/peak_hold.h"
@@ -65,8 +65,8 @@ int runPeakhold(const Args& args) {
       std::string target;
       if (!choosePeakHoldTarget(st, &target)) {
         std::fprintf(stderr, "kv2cli peakhold: nothing written\n");
-      } else if (runPeakHold(st, replay, peakHold(), target)) {
-        std::printf("%s: %d frames\n", target.c_str(), peakHold().frameCount);
+      } else if (runPeakHold(st, replay, st.peakHold, target)) {
+        std::printf("%s: %d frames\n", target.c_str(), st.peakHold.frameCount);
         status = 0;
       }
     }

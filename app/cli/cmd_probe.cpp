@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/cli/command.h"
-#include "core/messages.h"
+#include "core/storage/messages.h"
 #include "video/clip_decoder.h"
 
 namespace kv2::cli {

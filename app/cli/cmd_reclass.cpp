@@ -11,11 +11,12 @@
 #include "app/cli/credit_lines.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
+#include "core/engine_slots.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
 namespace {
@@ -32,12 +33,15 @@ int reclassDirectories(const std::vector<std::string>& dirs, bool quiet) {
     if (ScanClipDirectory(state, dir) < 0) return 1;
 
   int written = 0, failed = 0;
-  ReclassHooks& hooks = reclassHooks();
+  ReclassHooks& hooks = state.reclass;
   // Each clip is selected with its per-frame data, so that the rewritten
   // record keeps them.
-  hooks.loadClip = [](AppState& s, int clip) { SelectClip(s, clip, true); };
-  hooks.clipSummary = [](AppState& s, int clip) { clipPhotometry(*s.clips, *s.objects, clip); };
-  hooks.saveRecord = [&](AppState& s) {
+  hooks.loadClip = [&state](AnalysisLayerState&, int clip) { SelectClip(state, clip, true); };
+  hooks.clipSummary = [&state](AnalysisLayerState&, int clip) {
+    clipPhotometry(*state.clips, *state.objects, clip);
+  };
+  hooks.saveRecord = [&](AnalysisLayerState&) {
+    AppState& s = state;
     CKTABLE& clips = *s.clips;
     const int clip = s.currentClip;
     // Clips without an analysis record have nothing to re-class.
@@ -52,7 +56,7 @@ int reclassDirectories(const std::vector<std::string>& dirs, bool quiet) {
     return ok;
   };
   const int clips = reclassAll(state);
-  resetReclassHooks();
+  wireLayerSlots(state);  // the engine's re-class slots again
   std::printf("%d clips, %d analysis records rewritten%s\n", clips, written,
               failed ? ", some could not be written" : "");
   std::fflush(stdout);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/cli/command.h"
-#include "core/messages.h"
+#include "core/storage/messages.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::cli {

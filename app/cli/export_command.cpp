@@ -5,7 +5,7 @@
 
 #include "app/cli/clip_directories.h"
 #include "core/app_state.h"
-#include "core/program_dir.h"
+#include "core/storage/program_dir.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/ui_hooks.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/args.h"
+#include "core/app_state.h"
 
 namespace kv2 {
 struct AppState;

@@ -2,7 +2,7 @@
 // with ffmpeg is analysed by analyzeClip, its end-of-clip step writes the
 // rows and the clip's summary columns, and finishRun decides between another
 // try and the analysis record.
-#include "analysis/analysis_driver.h"
+#include "core/analysis_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 
 #include "analysis/analysis_replay.h"
 #include "core/analysis_record.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/app_state.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "platform/message_queue.h"
 #include "synthetic_meteor.h"
 #include "tests/support/recording_ui.h"

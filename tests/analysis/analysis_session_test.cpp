@@ -12,8 +12,9 @@
 #include "analysis/object_rows.h"
 #include "analysis/trail_linking.h"
 #include "analysis_fixtures.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/app_state.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "synthetic_meteor.h"
 #include "tests/support/recording_ui.h"
 

@@ -13,9 +13,9 @@
 #include "analysis/stream_matching.h"
 #include "analysis/stream_radiant.h"
 #include "astro/station_geometry.h"
-#include "core/cell_table.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2::test {

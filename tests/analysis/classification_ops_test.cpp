@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/analysis_driver.h"
 #include "astro/sun_newcomb.h"
+#include "core/analysis_driver.h"
 #include "core/app_state.h"
+#include "core/engine_slots.h"
 #include "tests/analysis/classification_fixture.h"
 
 namespace kv2::test {
@@ -36,10 +37,10 @@ class ClassificationOps : public ClassificationTest {
     apparentRadiant(per, &ra, &dec, &vInf);
     row = meteorRow(ra, dec, 30, 200, vInf);
     state.currentObject = row;
-    hooks.saveRecord = [this](AppState&) { return ++saved, 1; };
-    hooks.clipSummary = [this](AppState&, int) { ++summaries; };
-    hooks.loadClip = [](AppState&, int) {};
-    reclassHooks() = hooks;
+    hooks.saveRecord = [this](AnalysisLayerState&) { return ++saved, 1; };
+    hooks.clipSummary = [this](AnalysisLayerState&, int) { ++summaries; };
+    hooks.loadClip = [](AnalysisLayerState&, int) {};
+    state.reclass = hooks;
   }
   void TearDown() override {
     AppState& state = appState();
@@ -47,7 +48,6 @@ class ClassificationOps : public ClassificationTest {
     state.eClasses = nullptr;
     state.streams = nullptr;  // the fixture's
     state.objects = nullptr;
-    resetReclassHooks();
     ClassificationTest::TearDown();
     resetAppState();
   }

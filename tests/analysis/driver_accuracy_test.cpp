@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
 #include "analysis/sky_vector.h"
+#include "core/analysis_driver.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/clip_select.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/mini_json.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/table_schemas.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
@@ -93,7 +93,7 @@ Made makePeak(const std::string& home, const std::string& dir, const std::string
     ASSERT_GE(line, 0);
     SelectClip(state, line, true);
     state.settings.peakf = every;
-    PeakHold& hold = peakHold();
+    PeakHold& hold = state.peakHold;
     std::vector<std::string> texts;
     hold.setButtonText = [&texts](const char* text) { texts.push_back(text); };
     // Without a target the button runs, with the name its chooser proposes.

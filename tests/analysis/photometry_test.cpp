@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/app_state.h"
-#include "core/table_schemas.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2::test {
@@ -109,7 +109,7 @@ TEST_F(Photometry, PeakLineOfATrail) {
 }  // namespace
 }  // namespace kv2::test
 
-#include "analysis/calibration_slots.h"
+#include "core/calibration_slots.h"
 
 namespace kv2::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/calibration/star_links.h"
 #include "astro/lens_model.h"
-#include "astro/star_links.h"
 #include "core/app_state.h"
 #include "tests/support/recording_ui.h"
 

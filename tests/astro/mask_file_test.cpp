@@ -1,4 +1,4 @@
-#include "astro/mask_file.h"
+#include "astro/calibration/mask_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "astro/bmp_file.h"
-#include "astro/clip_still.h"
-#include "astro/mask_layer.h"
+#include "astro/calibration/bmp_file.h"
+#include "astro/calibration/clip_still.h"
+#include "astro/calibration/mask_layer.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "astro/mask_auto.h"
-#include "astro/mask_layer.h"
-#include "astro/mask_view.h"
+#include "astro/calibration/mask_auto.h"
+#include "astro/calibration/mask_layer.h"
+#include "astro/calibration/mask_view.h"
 
 namespace kv2 {
 namespace {

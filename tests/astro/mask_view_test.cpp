@@ -1,9 +1,9 @@
-#include "astro/mask_view.h"
+#include "astro/calibration/mask_view.h"
 
 #include <gtest/gtest.h>
 
+#include "astro/calibration/mask_layer.h"
 #include "astro/coordinates.h"
-#include "astro/mask_layer.h"
 #include "core/app_state.h"
 #include "tests/support/recording_ui.h"
 

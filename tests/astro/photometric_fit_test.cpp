@@ -1,12 +1,13 @@
 // The photometric line from its calibration points, the aperture, and the
 // least-squares fit with its bounds and fallbacks.
-#include "astro/photometric_fit.h"
+#include "astro/calibration/photometric_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "astro/mask_layer.h"
+#include "astro/calibration/mask_layer.h"
+#include "core/app_state.h"
 #include "tests/astro/calibration_fixture.h"
 
 namespace kv2::test {
@@ -152,7 +153,7 @@ TEST_F(PhotometricFitTest, DisplayLimitFromTheFieldOfView) {
 }  // namespace
 }  // namespace kv2::test
 
-#include "astro/photometric_graphs.h"
+#include "reports/photometric_graphs.h"
 
 namespace kv2::test {
 namespace {

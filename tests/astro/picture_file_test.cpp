@@ -1,4 +1,4 @@
-#include "astro/picture_file.h"
+#include "astro/calibration/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/storage/settings.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {

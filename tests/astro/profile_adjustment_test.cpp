@@ -1,10 +1,10 @@
 // The descent's step and undo rules, which parameters each adjustment may
 // move, and its refusals.
-#include "astro/profile_adjustment.h"
+#include "astro/calibration/profile_adjustment.h"
 
 #include <gtest/gtest.h>
 
-#include "astro/profile_calibration.h"
+#include "astro/calibration/profile_calibration.h"
 #include "tests/astro/calibration_fixture.h"
 
 namespace kv2::test {

@@ -1,4 +1,4 @@
-#include "astro/sky_overlay.h"
+#include "astro/calibration/sky_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "astro/star_catalogue.h"
+#include "astro/calibration/star_catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "astro/calibration/sky_overlay.h"
 #include "astro/coordinates.h"
-#include "astro/sky_overlay.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {

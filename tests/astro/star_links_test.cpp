@@ -1,10 +1,11 @@
 // Automatic links from star-mask regions, link selection and cycling through
 // the nearest stars, outlier relinking and the fit points.
-#include "astro/star_links.h"
+#include "astro/calibration/star_links.h"
 
 #include <gtest/gtest.h>
 
-#include "astro/mask_layer.h"
+#include "astro/calibration/mask_layer.h"
+#include "core/app_state.h"
 #include "tests/astro/calibration_fixture.h"
 
 namespace kv2::test {

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "astro/camera_profile.h"
-#include "core/settings.h"
-#include "core/settings_file.h"
+#include "core/storage/camera_profile.h"
+#include "core/storage/settings.h"
+#include "core/storage/settings_file.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 

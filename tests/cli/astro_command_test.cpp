@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "astro/profile_file.h"
+#include "astro/calibration/profile_file.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_hooks.h"
-#include "core/settings.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/analysis_record.h"
-#include "core/cell_table.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/recording_ui.h"
 

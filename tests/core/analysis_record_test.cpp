@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "astro/photometric_fit.h"
+#include "astro/calibration/photometric_fit.h"
 #include "tests/core/clip_state_fixture.h"
 
 namespace kv2 {

@@ -1,4 +1,4 @@
-#include "core/cell_table.h"
+#include "core/storage/cell_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/analysis_record.h"
+#include "core/app_state.h"
 #include "core/clip_scan.h"
-#include "core/xml_record.h"
+#include "core/storage/xml_record.h"
 #include "tests/core/clip_state_fixture.h"
 
 namespace kv2 {

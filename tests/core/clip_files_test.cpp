@@ -1,4 +1,4 @@
-#include "core/clip_files.h"
+#include "core/storage/clip_files.h"
 
 #include <gtest/gtest.h>
 

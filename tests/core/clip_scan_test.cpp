@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/clip_files.h"
 #include "core/clip_list.h"
+#include "core/storage/clip_files.h"
 #include "tests/core/clip_state_fixture.h"
 
 namespace kv2 {

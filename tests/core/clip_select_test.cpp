@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "astro/bmp_file.h"
-#include "astro/photometric_fit.h"
+#include "astro/calibration/bmp_file.h"
+#include "astro/calibration/photometric_fit.h"
+#include "core/app_state.h"
 #include "core/clip_list.h"
 #include "core/clip_scan.h"
 #include "tests/core/clip_state_fixture.h"

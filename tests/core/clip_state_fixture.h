@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_hooks.h"
-#include "core/settings.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2::test {

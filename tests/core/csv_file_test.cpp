@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "tests/core/table_test_support.h"
 #include "tests/support/recording_ui.h"
 

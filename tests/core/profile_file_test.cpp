@@ -1,4 +1,4 @@
-#include "astro/profile_file.h"
+#include "astro/calibration/profile_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/xml_record.h"
+#include "core/storage/xml_record.h"
 #include "tests/core/clip_state_fixture.h"
 
 namespace kv2 {

@@ -1,5 +1,5 @@
 // Choosing the program directory and filling the user's data directory.
-#include "core/program_dir.h"
+#include "core/storage/program_dir.h"
 
 #include <gtest/gtest.h>
 

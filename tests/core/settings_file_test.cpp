@@ -1,5 +1,5 @@
 // The settings file image: record layout, look-up rules, limits and saving.
-#include "core/settings_file.h"
+#include "core/storage/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // Settings with their defaults, the key table, and reading and writing them
 // through the settings file.
-#include "core/settings.h"
+#include "core/storage/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_file.h"
+#include "core/storage/settings_file.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/settings.h"
-#include "core/settings_file.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/settings_file.h"
+#include "core/storage/table_schemas.h"
 #include "tests/core/program_dir_fixture.h"
 #include "tests/support/recording_ui.h"
 

@@ -1,4 +1,4 @@
-#include "core/string_pool.h"
+#include "core/storage/string_pool.h"
 
 #include <gtest/gtest.h>
 

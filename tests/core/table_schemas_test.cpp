@@ -1,4 +1,4 @@
-#include "core/table_schemas.h"
+#include "core/storage/table_schemas.h"
 
 #include <gtest/gtest.h>
 

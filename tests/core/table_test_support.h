@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "core/cell_table.h"
-#include "core/string_pool.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/string_pool.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::test {
 

@@ -1,4 +1,4 @@
-#include "core/xml_record.h"
+#include "core/storage/xml_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/table_schemas.h"
+#include "core/storage/table_schemas.h"
 #include "tests/core/table_test_support.h"
 #include "tests/support/recording_ui.h"
 

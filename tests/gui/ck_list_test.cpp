@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/settings.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/recording_ui.h"
 #include "ui/ck_list_rows.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/startup.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "platform/qt/message_pump.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/stop_dlg.h"

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "analysis/analysis_driver.h"
+#include "core/analysis_driver.h"
 #include "core/analysis_record.h"
+#include "core/app_state.h"
 #include "tests/gui/qt_app.h"
 #include "tests/reports/report_fixture.h"
 #include "ui/ck_list.h"

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "analysis/analysis_driver.h"
+#include "core/analysis_driver.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/recording_ui.h"
 #include "tools/synth/synth_clip.h"

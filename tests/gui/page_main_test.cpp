@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/analysis_driver.h"
+#include "core/analysis_driver.h"
 #include "core/app_state.h"
-#include "core/cell_table.h"
 #include "core/clip_list.h"
-#include "core/settings.h"
-#include "core/table_schemas.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/settings.h"
+#include "core/storage/table_schemas.h"
 #include "tests/gui/qt_app.h"
 #include "tests/support/recording_ui.h"
 #include "ui/ck_list.h"

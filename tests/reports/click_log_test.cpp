@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/app_state.h"
 #include "tests/reports/report_fixture.h"
 
 namespace kv2::test {

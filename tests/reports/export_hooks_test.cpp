@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/analysis_record.h"
+#include "core/app_state.h"
 #include "core/clip_hooks.h"
 #include "reports/click_log.h"
 #include "tests/reports/report_fixture.h"

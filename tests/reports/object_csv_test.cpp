@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/settings.h"
+#include "core/app_state.h"
+#include "core/storage/settings.h"
 #include "reports/grid_columns.h"
 #include "tests/reports/report_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/app_state.h"
 #include "reports/position_scrambler.h"
 #include "tests/reports/report_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/app_state.h"
 #include "tests/reports/report_fixture.h"
 
 namespace kv2::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/table_schemas.h"
-#include "core/xml_record.h"
+#include "core/storage/table_schemas.h"
+#include "core/storage/xml_record.h"
 #include "tests/core/table_test_support.h"
 #include "tests/support/recording_ui.h"
 #include "tools/synth/synth_capture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "astro/camera_profile.h"
+#include "core/storage/camera_profile.h"
 #include "tools/synth/synth_sky.h"
 #include "tools/synth/synth_streams.h"
 #include "tools/synth/synth_video.h"

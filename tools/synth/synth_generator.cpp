@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/messages.h"
+#include "core/storage/messages.h"
 #include "tools/synth/synth_capture.h"
 #include "tools/synth/synth_clip.h"
 #include "tools/synth/synth_files.h"

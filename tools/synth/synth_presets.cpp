@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 
-#include "core/messages.h"
-#include "core/program_dir.h"
+#include "core/storage/messages.h"
+#include "core/storage/program_dir.h"
 #include "tools/synth/synth_capture.h"
 #include "tools/synth/synth_clip.h"
 #include "tools/synth/synth_files.h"

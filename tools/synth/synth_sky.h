@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-#include "astro/camera_profile.h"
 #include "astro/lens_model.h"
+#include "core/storage/camera_profile.h"
 
 namespace kv2::synth {
 

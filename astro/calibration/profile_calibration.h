@@ -1,0 +1,54 @@
+// The profile adjustment on the current clip: the full adjustment ("adj pos
+// all") on a worker thread behind the progress dialog, the quick pointing
+// fit ("pos 3"), "ADJUST", the per-clip calibration of batch analysis, the
+// profile page's summary and the axis nudges.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "astro/calibration/calibration_layer_state.h"
+#include "astro/calibration/profile_adjustment.h"
+
+namespace kv2 {
+
+// The descent target of the state: its profile, lens tables, image size and
+// fit points.
+AdjustTarget adjustTargetOf(CalibrationLayerState& state);
+
+// Mean pixel error of the current fit points.
+double meanPixelError(CalibrationLayerState& state);
+
+// The summary text (also kept as the summary label). Rebuilds the fit points.
+std::string profileSummary(CalibrationLayerState& state);
+
+// "adj pos all": refused with "Please make m-s link before adjusting"
+// without fit points; otherwise runs the adjustment on a worker thread while
+// the progress dialog shows "profile adjust running" (Stop ends it after the
+// running pass). Returns the passes run, -1 when refused.
+int adjustProfile(CalibrationLayerState& state);
+
+// "pos 3": p_az, p_ev and p_rot (only p_az and p_ev with one fit point, with
+// "link is only one.\nJust adjust az, elv only"). Returns 0 when refused.
+int adjustPointing(CalibrationLayerState& state);
+
+// Reloads the current clip (restoring the profile of its record); supplied by
+// the clip list. Returns 1 when the clip was loaded again.
+using ClipReloader = std::function<int(CalibrationLayerState&)>;
+
+// "ADJUST": automatic links; with more than 5 fit points four quick pointing
+// fits, the clip reloaded when the error then exceeds 4 pixels; then the
+// photometric fit. Returns the fit point count.
+int adjustAndCalibrate(CalibrationLayerState& state, const ClipReloader& reload);
+
+// The per-clip step of batch analysis when AP.a_pos or AP.a_M is set: links,
+// pointing with one retry on a rebuilt star mask (AP.a_remake), the question
+// "M-S link error is too bog\n OK to ignore, cancel to break" (AP.a_maskc)
+// and the photometric fit. Returns 0 when the user cancelled the batch, else 1.
+int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload);
+
+// The "move" arrows: moves the axis by AP.pstep pixels (times sign) along x
+// (axis 0) or y (axis 1), keeping the sky's orientation in the image.
+void nudgeAxis(CalibrationLayerState& state, int axis, int sign);
+
+}  // namespace kv2

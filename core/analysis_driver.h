@@ -1,0 +1,115 @@
+// The analysis driver: runs the analysis of the current clip or of every
+// listed clip, performs the end-of-clip step (trail linking, the per-trail
+// measurements, photometry, classification and trajectory, the clip's summary
+// columns and the analysis log), decides whether a run is tried again with
+// another detection level, and writes the analysis record.
+//
+// The steps that belong to other parts of the program (photometry,
+// classification and trajectory, the star links, the analysis record, the
+// selection and calibration of a clip) are reached through the slots of
+// AnalysisDriver; an empty slot leaves its columns at the not-computed values.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "analysis/analysis_log.h"
+#include "analysis/trail_positions.h"
+
+namespace kv2 {
+
+struct AppState;
+class CReplayThread;
+
+// The program's version as the clip's kv column carries it (3.03 -> 303).
+inline constexpr int kProgramVersionNumber = 303;
+
+// How long one clip may take, retries included.
+inline constexpr int kClipTimeLimitMs = 60000;
+
+// The engine's classification and trajectory of a new object row: type
+// class, stream matching, start and end points, entry velocity (nothing but
+// the row's class without a stream catalogue). Returns the row's class.
+std::string classifyRow(AppState& state, int row, std::FILE* log);
+// The engine's photometry of a new object row: Lmax and mag on the
+// photometric line in force, the light curve's peak line in the log.
+void photometryRow(AppState& state, int row, int trail, const TrailRow& measured, std::FILE* log);
+// The clip's mag, sec and class from the brightest object row of the run.
+void summariseClip(AppState& state, int clip);
+
+struct AnalysisDriver {
+  int clipsDone = 0;
+  int clipsTotal = 0;
+  int timeLimitMs = kClipTimeLimitMs;
+  int settleMs = 200;  // longest wait for the replay graph to close after a stop
+
+  // Per new object row, in this order: photometry (the row's Lmax and mag;
+  // trail is the run's trail the row was measured from), then classification
+  // and trajectory (returns the row's class name; log may be null).
+  std::function<void(AppState&, int row, int trail, const TrailRow&, std::FILE* log)> photometry =
+      photometryRow;
+  std::function<std::string(AppState&, int row, std::FILE* log)> classify = classifyRow;
+  // The clip's mag, sec and class from its brightest object row.
+  std::function<void(AppState&, int clip)> clipSummary = summariseClip;
+  // The valid star links of the current clip.
+  std::function<StarLinkSummary(AppState&)> starLinks;
+  // Writes the current clip's analysis record (and its ECSV with AP.ecsv);
+  // returns 1 when written.
+  std::function<int(AppState&)> writeRecord;
+  // Loads clip line (makes it current with its profile, time, mask layer
+  // and video).
+  std::function<void(AppState&, int line)> selectClip;
+  // Star links, pointing adjustment and photometric calibration of the
+  // current clip ("adjust pos", "adjust mag"); 0 when the user cancelled.
+  std::function<int(AppState&)> calibrateClip;
+  // "ADJUST" of the current clip (links, pointing, photometric fit), run by
+  // the "A" buttons before they analyse; returns the fit point count.
+  std::function<int(AppState&)> adjustAndCalibrate;
+  // Whether analyzeAll takes clip line (empty: every clip with a video);
+  // lets a batch share the clips of one list among several processes.
+  std::function<bool(AppState&, int line)> include;
+  // Called after each clip of analyzeAll (progress of a front end).
+  std::function<void(AppState&, int line)> clipFinished;
+
+  // Outcome of the clip analysed last: 1 when its record was written.
+  int recordWritten = 0;
+  // Internal: the processing dialog of the clip is open.
+  bool dialogOpen = false;
+};
+
+// The driver of the engine object.
+AnalysisDriver& analysisDriver();
+
+// Analyses the current clip with the program's replay thread: shows the
+// processing dialog until the run (retries included) ends or the time limit
+// passes. Returns 1 when the clip's analysis record was written.
+int analyzeClip(AppState& state);
+int analyzeClip(AppState& state, CReplayThread& replay);
+
+// The end-of-clip step (the run's onFramesEnded, on the replay thread).
+void endOfClip(AppState& state, CReplayThread& replay);
+
+// After the replay side reported the end of the frames: tries again with
+// another detection level, or writes the analysis record and closes the
+// processing dialog.
+void finishRun(AppState& state, CReplayThread& replay);
+
+// Limits the next try to the neighbourhood of the mask layer's strongest
+// detect byte (or lowers the level by 10 when there is none).
+void restrictToDetection(AppState& state);
+
+// Whether a finished run is tried again (automatic retries on, tries left,
+// a weak first object).
+bool wantsRetry(int autodl, int tryNo, int pix, const std::string& className, double av);
+
+// Analyses every listed clip with a video from the current clip (or the
+// first) on; onlyUnclassified skips clips classified as meteors. Returns the
+// number of clips analysed.
+int analyzeAll(AppState& state, bool onlyUnclassified = false);
+
+// Writes the current clip's analysis record and marks the clip as having
+// one. Returns 1 when written.
+int saveAnalysisRecord(AppState& state);
+
+}  // namespace kv2
