@@ -1,13 +1,14 @@
 #include "analysis/profile_sky_mapping.h"
 
 #include "astro/coordinates.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 
 ProfileSkyMapping::ProfileSkyMapping(const CameraProfile& profile, int cx, int cy, double mjdTt,
                                      double lstDeg)
     : profile_(profile), cx_(cx), cy_(cy), mjdTt_(mjdTt), lstDeg_(lstDeg) {
-  buildRadialTable(profile_, cx_, &tables_.radial);
+  if (!buildRadialTable(profile_, cx_, &tables_.radial)) FatalError("%s", kRadialTableTooSmall);
 }
 
 // Buffer rows run bottom-up, as the lens model counts them.

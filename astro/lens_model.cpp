@@ -13,9 +13,8 @@ double clampedAcos(double v) { return std::acos(std::clamp(v, -1.0, 1.0)); }
 double clampedAsin(double v) { return std::asin(std::clamp(v, -1.0, 1.0)); }
 }  // namespace
 
-void buildRadialTable(const CameraProfile& p, int cx, RadialTable* table) {
-  if (cx > RadialTable::kSize)
-    FatalError(" Inner table(RXY) is too small for this resolution. Please get new version");
+int buildRadialTable(const CameraProfile& p, int cx, RadialTable* table) {
+  if (cx > RadialTable::kSize) return 0;
   // A width below 2 would leave no radius to scale by.
   table->R = static_cast<double>(std::max(cx / 2, 1));
   table->k1 = 1.0 - p.p_k2 - p.p_k3 - p.p_k4;
@@ -25,6 +24,7 @@ void buildRadialTable(const CameraProfile& p, int cx, RadialTable* table) {
     table->rxy[i] = distortRadius(p, *table, i);
     if (i > 0 && !(table->rxy[i] > table->rxy[i - 1])) table->increasing = false;
   }
+  return 1;
 }
 
 double distortRadius(const CameraProfile& p, const RadialTable& table, double r) {

@@ -30,10 +30,13 @@ struct LensTables {
   RefractionTable refraction;
 };
 
-// Fills R, k1 and the table for image width cx. A width above 17,000 pixels
-// stops the program with " Inner table(RXY) is too small for this resolution.
-// Please get new version".
-void buildRadialTable(const CameraProfile& profile, int cx, RadialTable* table);
+// What a caller reports when buildRadialTable refuses a width.
+inline constexpr const char* kRadialTableTooSmall =
+    " Inner table(RXY) is too small for this resolution. Please get new version";
+
+// Fills R, k1 and the table for image width cx. Returns 1, or 0 for a width
+// above 17,000 pixels, which leaves the table as it was.
+int buildRadialTable(const CameraProfile& profile, int cx, RadialTable* table);
 
 // Distorted radius (pixels) of an undistorted radius r (pixels).
 double distortRadius(const CameraProfile& profile, const RadialTable& table, double r);

@@ -64,9 +64,8 @@ void clockFromMjd(double mjd, int* year, int* month, int* day, int* hour, int* m
   *second = s - 3600.0 * *hour - 60.0 * *minute;
 }
 
-void loadLeapSeconds(const std::vector<LeapSecondRow>& rows, LeapSecondTable* table) {
-  if (rows.empty() || rows.size() > static_cast<size_t>(LeapSecondTable::kMaxRows))
-    FatalError("ZUZa_LeapSec.csv invalid");
+int loadLeapSeconds(const std::vector<LeapSecondRow>& rows, LeapSecondTable* table) {
+  if (rows.empty() || rows.size() > static_cast<size_t>(LeapSecondTable::kMaxRows)) return 0;
   table->entries.clear();
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     LeapSecondTable::Entry entry;
@@ -75,6 +74,7 @@ void loadLeapSeconds(const std::vector<LeapSecondRow>& rows, LeapSecondTable* ta
     table->entries.push_back(entry);
   }
   table->entries.push_back(LeapSecondTable::Entry{});
+  return 1;
 }
 
 double taiMinusUtc(const LeapSecondTable& table, double mjdUtc) {

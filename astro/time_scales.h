@@ -45,10 +45,13 @@ struct LeapSecondTable {
   std::vector<Entry> entries{Entry{}};  // the sentinel alone until loaded
 };
 
+// What a caller reports when loadLeapSeconds refuses a list.
+inline constexpr const char* kLeapSecondsInvalid = "ZUZa_LeapSec.csv invalid";
+
 // Builds the table from rows in ascending date order (the last row becomes
-// entry 0). An empty list or more than 99 rows stops the program with
-// "ZUZa_LeapSec.csv invalid".
-void loadLeapSeconds(const std::vector<LeapSecondRow>& rows, LeapSecondTable* table);
+// entry 0). Returns 1, or 0 for an empty list or more than 99 rows, which
+// leaves the table as it was.
+int loadLeapSeconds(const std::vector<LeapSecondRow>& rows, LeapSecondTable* table);
 
 // TAI - UTC in seconds at a UTC MJD: the first entry, latest first, whose
 // start is not later than mjd.

@@ -10,6 +10,7 @@
 #include "core/clip_hooks.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
+#include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
@@ -75,7 +76,8 @@ void SelectClip(AppState& state, int line, bool reload) {
     const int cy = state.settings.cy;
     if (profileFromRecord(state.settings, clips, line)) {
       if (state.settings.cx != cx || state.settings.cy != cy) sizeFrameImages(state);
-      buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
+      if (!buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial))
+        FatalError("%s", kRadialTableTooSmall);
       deriveLine(state);
     }
     hooks.setClipTime(state, clipTimeOf(clips, line));

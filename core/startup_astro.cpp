@@ -2,12 +2,14 @@
 
 #include "core/app_state.h"
 #include "core/startup.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 
 void installAstroStartupHooks(StartupHooks& hooks) {
   hooks.loadLeapSeconds = [](AppState& state) {
-    loadLeapSeconds(leapSecondRowsFromTable(*state.leapSeconds), &state.astro.leapSeconds);
+    if (!loadLeapSeconds(leapSecondRowsFromTable(*state.leapSeconds), &state.astro.leapSeconds))
+      FatalError("%s", kLeapSecondsInvalid);
   };
   hooks.initClipTime = [](AppState& state) {
     ClipTime& t = state.astro.clipTime;

@@ -23,6 +23,7 @@
 #include "core/app_state.h"
 #include "core/storage/camera_profile.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
 #include "core/storage/program_dir.h"
 #include "core/storage/string_pool.h"
 #include "core/storage/table_schemas.h"
@@ -192,7 +193,8 @@ void loadLeapTable(const Args& args, Inputs* in) {
       std::fclose(probe);
       CKTABLE* table = CreateTable(leapSecondSchema);
       table->LoadCsv(path, kCsvStrict);
-      loadLeapSeconds(leapSecondRowsFromTable(*table), &in->leap);  // fatal on a bad table
+      if (!loadLeapSeconds(leapSecondRowsFromTable(*table), &in->leap))
+        FatalError("%s", kLeapSecondsInvalid);
       FreeTable(table);
       in->leapSource = path;
       return;

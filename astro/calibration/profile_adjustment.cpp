@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/storage/messages.h"
+
 namespace kv2 {
 namespace {
 
@@ -68,8 +70,10 @@ int descendAngle(const AdjustTarget& t, float* p, double firstStep, double toler
 }
 
 int descendDistortion(const AdjustTarget& t, float* k, double firstStep, double tolerance) {
-  return descend(t, k, firstStep, tolerance,
-                 [&t] { buildRadialTable(*t.profile, t.cx, &t.lens->radial); });
+  return descend(t, k, firstStep, tolerance, [&t] {
+    if (!buildRadialTable(*t.profile, t.cx, &t.lens->radial))
+      FatalError("%s", kRadialTableTooSmall);
+  });
 }
 
 int descendCentre(const AdjustTarget& t, float* offset, double firstStep, double centreTolerance,

@@ -7,6 +7,7 @@
 #include "astro/calibration/photometric_fit.h"
 #include "astro/lens_model.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
 #include "core/storage/xml_record.h"
 #include "platform/ui_hooks.h"
@@ -154,7 +155,8 @@ int loadProfileFile(CalibrationLayerState& state, const std::string& path) {
   }
   clips.DeleteLine(line);
   if (held) {
-    buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial);
+    if (!buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial))
+      FatalError("%s", kRadialTableTooSmall);
     deriveLine(state);
   }
   return held;

@@ -111,22 +111,17 @@ TEST(LensModel, OutsideCases) {
   EXPECT_EQ(x, 0.0);
 }
 
-TEST(LensModel, WidthAboveTableIsFatal) {
+TEST(LensModel, WidthAboveTableIsRefusedAndKeepsTheTable) {
   test::ScopedRecordingUi ui;
   RadialTable table;
-  buildRadialTable(CameraProfile{}, 17000, &table);
-  EXPECT_THROW(
-      {
-        try {
-          buildRadialTable(CameraProfile{}, 17001, &table);
-        } catch (const test::FatalRaised& e) {
-          EXPECT_STREQ(
-              e.what(),
-              " Inner table(RXY) is too small for this resolution. Please get new version");
-          throw;
-        }
-      },
-      test::FatalRaised);
+  ASSERT_EQ(buildRadialTable(CameraProfile{}, 17000, &table), 1);
+  const RadialTable built = table;
+  CameraProfile other;
+  other.p_k2 += 0.1;
+  EXPECT_EQ(buildRadialTable(other, 17001, &table), 0);
+  EXPECT_EQ(table.R, built.R);
+  EXPECT_EQ(table.k1, built.k1);
+  EXPECT_EQ(table.rxy, built.rxy);
 }
 
 // pixel -> sky -> pixel inside 0.8 x fov, for several cameras.

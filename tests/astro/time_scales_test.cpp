@@ -89,25 +89,22 @@ TEST(LeapSeconds, FractionalValuesAddUp) {
   EXPECT_NEAR(taiMinusUtc(table, mjdFromCalendar(1965, 1, 1, 0, 0, 0)), 1.422818, 1e-6);
 }
 
-TEST(LeapSeconds, EmptyOrOverlongTableIsFatal) {
+TEST(LeapSeconds, EmptyOrOverlongTableIsRefusedAndKeepsTheTable) {
   const std::vector<LeapSecondRow> empty;
   const std::vector<LeapSecondRow> overlong(100, LeapSecondRow{2000, 1, 1, 32, 0.0f});
   for (const auto* rows : {&empty, &overlong}) {
     test::ScopedRecordingUi ui;
     LeapSecondTable table;
-    EXPECT_THROW(
-        {
-          try {
-            loadLeapSeconds(*rows, &table);
-          } catch (const test::FatalRaised& e) {
-            EXPECT_STREQ(e.what(), "ZUZa_LeapSec.csv invalid");
-            throw;
-          }
-        },
-        test::FatalRaised);
+    ASSERT_EQ(loadLeapSeconds(builtInLeapSecondRows(), &table), 1);
+    const size_t loaded = table.entries.size();
+    EXPECT_EQ(loadLeapSeconds(*rows, &table), 0);
+    EXPECT_EQ(table.entries.size(), loaded);
+    EXPECT_TRUE(ui.ui.messages.empty());
   }
   LeapSecondTable table;
-  loadLeapSeconds(std::vector<LeapSecondRow>(99, LeapSecondRow{2000, 1, 1, 32, 0.0f}), &table);
+  EXPECT_EQ(
+      loadLeapSeconds(std::vector<LeapSecondRow>(99, LeapSecondRow{2000, 1, 1, 32, 0.0f}), &table),
+      1);
   EXPECT_EQ(table.entries.size(), 100u);
 }
 
