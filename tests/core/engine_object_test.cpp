@@ -1,0 +1,71 @@
+// The engine object: a fresh one comes wired, and resetting it puts back
+// every slot a front end or test replaced.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "core/app_state.h"
+
+namespace kv2::test {
+namespace {
+
+struct ReplacedSlot {
+  const char* name;
+  // Replaces the slot with a test's own function.
+  std::function<void(AppState&)> replace;
+  // What the slot holds now.
+  std::function<const std::type_info&(AppState&)> held;
+};
+
+const ReplacedSlot kSlots[] = {
+    {"clip hooks", [](AppState& s) { s.clipHooks.setWindowTitle = [](const std::string&) {}; },
+     [](AppState& s) -> const std::type_info& { return s.clipHooks.setWindowTitle.target_type(); }},
+    {"start-up hooks", [](AppState& s) { s.startupHooks.buildSolarMonthTable = [](AppState&) {}; },
+     [](AppState& s) -> const std::type_info& {
+       return s.startupHooks.buildSolarMonthTable.target_type();
+     }},
+    {"analysis driver", [](AppState& s) { s.driver.clipSummary = [](AppState&, int) {}; },
+     [](AppState& s) -> const std::type_info& { return s.driver.clipSummary.target_type(); }},
+    {"re-class slots",
+     [](AppState& s) { s.reclass.saveRecord = [](AnalysisLayerState&) { return 0; }; },
+     [](AppState& s) -> const std::type_info& { return s.reclass.saveRecord.target_type(); }},
+    {"peak hold", [](AppState& s) { s.peakHold.reloadClip = [](VideoLayerState&, int) {}; },
+     [](AppState& s) -> const std::type_info& { return s.peakHold.reloadClip.target_type(); }},
+};
+
+TEST(EngineObject, ResetPutsBackEverySlot) {
+  for (const ReplacedSlot& slot : kSlots) {
+    SCOPED_TRACE(slot.name);
+    resetAppState();
+    const std::type_info& engines = slot.held(appState());
+    EXPECT_NE(engines, typeid(void)) << "a fresh engine object leaves the slot empty";
+    slot.replace(appState());
+    const std::type_info& replaced = slot.held(appState());
+    ASSERT_NE(replaced, engines);
+    resetAppState();
+    EXPECT_EQ(slot.held(appState()), engines) << "the replaced slot outlived the reset";
+  }
+  resetAppState();
+}
+
+TEST(EngineObject, FreshObjectHasTheLowerLayersWiredToTheApplication) {
+  resetAppState();
+  AppState& state = appState();
+  // Re-classing saves through the application's analysis record and loads
+  // clips through its selection; the peak-hold image reloads its clip.
+  EXPECT_TRUE(state.reclass.loadClip);
+  EXPECT_TRUE(state.reclass.clipSummary);
+  EXPECT_TRUE(state.reclass.saveRecord);
+  EXPECT_TRUE(state.peakHold.reloadClip);
+  // The re-class summary follows the driver's slot of the same object.
+  int summaries = 0;
+  state.driver.clipSummary = [&summaries](AppState&, int) { ++summaries; };
+  state.reclass.clipSummary(state, 3);
+  EXPECT_EQ(summaries, 1);
+  resetAppState();
+}
+
+}  // namespace
+}  // namespace kv2::test
