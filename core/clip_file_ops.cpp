@@ -18,6 +18,7 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "core/storage/whole_file_writer.h"
 #include "core/storage/xml_record.h"
@@ -30,11 +31,6 @@ namespace kv2 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 bool lineOf(CKTABLE* table, int line) {
   return table && line >= 0 && line < table->lineCount() && table->IsLinePresent(line);

@@ -12,17 +12,13 @@
 #include "core/clip_select.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
 
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 double clipMjd(CKTABLE& clips, int line) {
   return mjdFromCalendar(clips.GetInt(line, ClipCol::y), clips.GetInt(line, ClipCol::mo),

@@ -13,6 +13,7 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "core/storage/xml_record.h"
 
@@ -51,11 +52,6 @@ bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
   std::sort(entries->begin(), entries->end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return true;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 // A new clip line with the profile in force and the clip defaults.

@@ -11,17 +11,13 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
 
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 // Marks the clip's objects shown and makes the first of them current.
 void showClipObjects(AppState& state, int clip) {

@@ -8,6 +8,7 @@
 #include "astro/lens_model.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "core/storage/xml_record.h"
 #include "platform/ui_hooks.h"
@@ -49,11 +50,6 @@ constexpr FloatField kLensFields[] = {
 
 void copyText(char* to, std::size_t capacity, const char* from) {
   std::snprintf(to, capacity, "%s", from ? from : "");
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 // Keeps a proposed file name inside PROF whatever the identifiers hold.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/storage/messages.h"
+#include "core/storage/path_join.h"
 
 namespace kv2 {
 
@@ -25,12 +26,6 @@ void writeLe32(uint8_t* p, uint32_t value) {
   p[1] = static_cast<uint8_t>(value >> 8);
   p[2] = static_cast<uint8_t>(value >> 16);
   p[3] = static_cast<uint8_t>(value >> 24);
-}
-
-std::string joinPath(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
