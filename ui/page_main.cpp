@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <ctime>
-#include <filesystem>
 
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
@@ -283,9 +282,11 @@ void CPageMain::buildDirectoryList() {
     placeInLayoutUnits(made, x, 80, 36, 12);
     return made;
   };
-  connect(button("add", kAddDirId, 4), &QPushButton::clicked, this, [this] { addDirectory(); });
-  connect(button("allon", kAllOnId, 42), &QPushButton::clicked, this, [this] { setAllUse(1); });
-  connect(button("alloff", kAllOffId, 80), &QPushButton::clicked, this, [this] { setAllUse(0); });
+  connect(button("add", kAddDirId, 4), &QPushButton::clicked, this, [this] {
+    if (AddClipDirectory(appState()) >= 0) dirList_->Rebuild();
+  });
+  connect(button("allon", kAllOnId, 42), &QPushButton::clicked, this, [this] { applyAllUse(1); });
+  connect(button("alloff", kAllOffId, 80), &QPushButton::clicked, this, [this] { applyAllUse(0); });
 }
 
 void CPageMain::buildDateControls() {
@@ -340,26 +341,9 @@ void CPageMain::setDateMode(int mode) {
   }
 }
 
-void CPageMain::addDirectory() {
-  CKTABLE* dirs = appState().clipDirs;
-  if (!dirs) return;
-  const std::string path = uiHooks().chooseFolder("Clip Input Directory", "");
-  if (path.empty()) return;
-  const int line = dirs->AppendLine();
-  dirs->SetUnsigned(line, DirCol::use, 1);
-  dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
-  // Profiles chosen for directories live in PROF of the program directory.
-  std::error_code ignored;
-  if (!appState().programDir.empty())
-    std::filesystem::create_directories(appState().programDir + "/PROF", ignored);
-  dirList_->Rebuild();
-}
-
-void CPageMain::setAllUse(uint32_t use) {
-  CKTABLE* dirs = appState().clipDirs;
-  if (!dirs) return;
-  for (int line = 0; line < dirs->lineCount(); ++line)
-    if (dirs->IsLinePresent(line)) dirs->SetUnsigned(line, DirCol::use, use);
+void CPageMain::applyAllUse(uint32_t use) {
+  if (!appState().clipDirs) return;
+  setAllDirectoriesUse(*appState().clipDirs, use);
   dirList_->Rebuild();
 }
 
@@ -397,7 +381,7 @@ bool CPageMain::onMessage(const Message& message) {
       return true;
     case WM_DIR_ALL_ON:
     case WM_DIR_ALL_OFF:
-      setAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);
+      applyAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);
       return true;
     case WM_DIR_TOGGLE_USE:
     case WM_DIR_DELETE:
@@ -412,34 +396,20 @@ bool CPageMain::onMessage(const Message& message) {
   if (line < 0) return true;
   switch (message.number) {
     case WM_DIR_TOGGLE_USE:
-      dirs->SetUnsigned(line, DirCol::use, dirs->GetUnsigned(line, DirCol::use) ? 0 : 1);
+      toggleDirectoryUse(*dirs, line);
       break;
     case WM_DIR_DELETE:
-      dirs->DeleteLine(line);
+      deleteClipDirectory(*dirs, line);
       break;
     case WM_DIR_ONLY_THIS:
-      for (int each = 0; each < dirs->lineCount(); ++each)
-        if (dirs->IsLinePresent(each)) dirs->SetUnsigned(each, DirCol::use, each == line);
+      useOnlyDirectory(*dirs, line);
       break;
-    case WM_DIR_CHOOSE_DIR: {
-      const std::string path =
-          uiHooks().chooseFolder("Clip Input Directory", dirs->GetTextOrEmpty(line, DirCol::dir));
-      if (path.empty()) return true;
-      dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
+    case WM_DIR_CHOOSE_DIR:
+      if (!chooseClipDirectory(appState(), line)) return true;
       break;
-    }
-    case WM_DIR_CHOOSE_PROFILE: {
-      FileChoice choice;
-      choice.title = "Default Profile file";
-      choice.directory = appState().programDir + "/PROF";
-      choice.filter = "*.XML";
-      const std::string path = uiHooks().chooseOpenFile(choice);
-      if (path.empty()) return true;
-      // Only the name is kept: profiles are always looked up in PROF.
-      const std::string name = std::filesystem::path(path).filename().string();
-      dirs->SetText(line, DirCol::profile, name.substr(0, kMaxTextLength).c_str());
+    case WM_DIR_CHOOSE_PROFILE:
+      if (!chooseDirectoryProfile(appState(), line)) return true;
       break;
-    }
     default:
       break;
   }
