@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/clip_file_ops.h"
 #include "core/clip_list.h"
+#include "core/clip_reanalysis.h"
 #include "core/clip_select.h"
 #include "core/engine_slots.h"
 #include "core/storage/table_schemas.h"
@@ -193,20 +194,11 @@ void CPageMain::selectFirstClip() {
 }
 
 void CPageMain::analyzeCurrentClip() {
-  AppState& state = appState();
-  if (!state.clips || state.currentClip < 0 || state.currentClip >= state.clips->lineCount() ||
-      !state.clips->IsLinePresent(state.currentClip))
-    return;
+  if (!currentClipPresent(appState())) return;
   // The mask editor shows the run's lit pixels and objects.
   if (uiWindows().mainWindow && !pageShown(PageId::MaskEditor))
     uiWindows().mainWindow->showPage(PageId::MaskEditor);
-  state.clips->SetFloat(state.currentClip, ClipCol::errm, -1);
-  AnalysisDriver& driver = analysisDriver();
-  // "A" always adjusts the clip in hand ("ADJUST"), whatever the batch
-  // calibration settings say, and then analyses it.
-  if (driver.adjustAndCalibrate) driver.adjustAndCalibrate(state);
-  driver.clipsDone = driver.clipsTotal = 1;
-  analyzeClip(state);
+  analyzeClipAfresh(appState());
   refresh();
   refreshAllPages();
 }
