@@ -26,6 +26,13 @@ double clipMjd(CKTABLE& clips, int line) {
                          clips.GetInt(line, ClipCol::m), clips.GetFloat(line, ClipCol::s));
 }
 
+bool isPresentLine(CKTABLE& dirs, int line) {
+  return line >= 0 && line < dirs.lineCount() && dirs.IsLinePresent(line);
+}
+
+// A text longer than a cell takes is cut, not fatal.
+std::string cutToCell(const std::string& text) { return text.substr(0, kMaxTextLength); }
+
 }  // namespace
 
 int ReadDirectories(AppState& state) {
@@ -59,23 +66,72 @@ int ReadDirectories(AppState& state) {
   return count;
 }
 
-int AddClipDirectory(AppState& state) {
-  const std::string dir = uiHooks().chooseFolder("Clip Input Directory", std::string());
-  if (dir.empty()) return -1;
-  CKTABLE& dirs = *state.clipDirs;
+int appendClipDirectory(CKTABLE& dirs, const std::string& dir) {
   const int line = dirs.AppendLine();
-  dirs.SetInt(line, DirCol::use, 1);
-  dirs.SetText(line, DirCol::dir, dir.c_str());
-  std::error_code ignored;
-  std::filesystem::create_directories(joinPath(state.programDir, kProfileDirName), ignored);
-  uiHooks().refreshPage(PageId::Main);
+  dirs.SetUnsigned(line, DirCol::use, 1);
+  dirs.SetText(line, DirCol::dir, cutToCell(dir).c_str());
   return line;
 }
 
-void setAllDirectoriesUse(CKTABLE& dirs, int use) {
+int AddClipDirectory(AppState& state) {
+  if (!state.clipDirs) return -1;
+  const std::string dir = uiHooks().chooseFolder("Clip Input Directory", std::string());
+  if (dir.empty()) return -1;
+  const int line = appendClipDirectory(*state.clipDirs, dir);
+  // Profiles chosen for directories live in PROF of the program directory.
+  std::error_code ignored;
+  if (!state.programDir.empty())
+    std::filesystem::create_directories(joinPath(state.programDir, kProfileDirName), ignored);
+  return line;
+}
+
+void setAllDirectoriesUse(CKTABLE& dirs, uint32_t use) {
   for (int line = 0; line < dirs.lineCount(); ++line) {
-    if (dirs.IsLinePresent(line)) dirs.SetInt(line, DirCol::use, use);
+    if (dirs.IsLinePresent(line)) dirs.SetUnsigned(line, DirCol::use, use);
   }
+}
+
+int toggleDirectoryUse(CKTABLE& dirs, int line) {
+  if (!isPresentLine(dirs, line)) return 0;
+  dirs.SetUnsigned(line, DirCol::use, dirs.GetUnsigned(line, DirCol::use) ? 0 : 1);
+  return 1;
+}
+
+int useOnlyDirectory(CKTABLE& dirs, int line) {
+  if (!isPresentLine(dirs, line)) return 0;
+  for (int each = 0; each < dirs.lineCount(); ++each) {
+    if (dirs.IsLinePresent(each)) dirs.SetUnsigned(each, DirCol::use, each == line);
+  }
+  return 1;
+}
+
+int deleteClipDirectory(CKTABLE& dirs, int line) {
+  if (!isPresentLine(dirs, line)) return 0;
+  dirs.DeleteLine(line);
+  return 1;
+}
+
+int chooseClipDirectory(AppState& state, int line) {
+  if (!state.clipDirs || !isPresentLine(*state.clipDirs, line)) return 0;
+  CKTABLE& dirs = *state.clipDirs;
+  const std::string path =
+      uiHooks().chooseFolder("Clip Input Directory", dirs.GetTextOrEmpty(line, DirCol::dir));
+  if (path.empty()) return 0;
+  dirs.SetText(line, DirCol::dir, cutToCell(path).c_str());
+  return 1;
+}
+
+int chooseDirectoryProfile(AppState& state, int line) {
+  if (!state.clipDirs || !isPresentLine(*state.clipDirs, line)) return 0;
+  FileChoice choice;
+  choice.title = "Default Profile file";
+  choice.directory = state.programDir + "/" + kProfileDirName;
+  choice.filter = "*.XML";
+  const std::string path = uiHooks().chooseOpenFile(choice);
+  if (path.empty()) return 0;
+  const std::string name = std::filesystem::path(path).filename().string();
+  state.clipDirs->SetText(line, DirCol::profile, cutToCell(name).c_str());
+  return 1;
 }
 
 void setLatestStartDate(Settings& s, std::time_t now) {

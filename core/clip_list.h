@@ -3,6 +3,7 @@
 // check of the listed clips.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -20,13 +21,33 @@ struct Settings;
 // the number of clips listed.
 int ReadDirectories(AppState& state);
 
-// "add": asks for a folder ("Clip Input Directory") and appends it to the
-// directory table with use = 1; creates PROF when missing. Returns the new
-// line, or -1 when cancelled.
+// The commands of the directory list. Those that take a line do nothing and
+// return 0 unless it is a present line of the table.
+
+// Appends a directory line with use = 1 (a path beyond the longest text is
+// cut). Returns the new line.
+int appendClipDirectory(CKTABLE& dirs, const std::string& dir);
+
+// "add": asks for a folder ("Clip Input Directory") and appends it in use;
+// creates PROF in the program directory when missing. Returns the new line,
+// or -1 when cancelled or there is no directory table.
 int AddClipDirectory(AppState& state);
 
 // "allon" / "alloff": sets use of every directory line.
-void setAllDirectoriesUse(CKTABLE& dirs, int use);
+void setAllDirectoriesUse(CKTABLE& dirs, uint32_t use);
+// A click on the use cell: toggles use of the line.
+int toggleDirectoryUse(CKTABLE& dirs, int line);
+// "only this": the line is in use, every other line is not.
+int useOnlyDirectory(CKTABLE& dirs, int line);
+// Deletes the line from the table.
+int deleteClipDirectory(CKTABLE& dirs, int line);
+// The directory cell: asks for a folder ("Clip Input Directory", starting at
+// the line's directory) and stores it. Returns 1 when one was chosen.
+int chooseClipDirectory(AppState& state, int line);
+// The profile cell: asks for a profile file ("Default Profile file", *.XML
+// in PROF) and stores its name only, since profiles are always looked up in
+// PROF. Returns 1 when one was chosen.
+int chooseDirectoryProfile(AppState& state, int line);
 
 // "latest": the start date becomes the date of (local time now + AP.H hours
 // - AP.days days); the hour stays AP.H.

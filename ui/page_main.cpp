@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <ctime>
-#include <filesystem>
 
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/clip_file_ops.h"
 #include "core/clip_list.h"
+#include "core/clip_reanalysis.h"
 #include "core/clip_select.h"
 #include "core/engine_slots.h"
 #include "core/storage/table_schemas.h"
@@ -194,20 +194,11 @@ void CPageMain::selectFirstClip() {
 }
 
 void CPageMain::analyzeCurrentClip() {
-  AppState& state = appState();
-  if (!state.clips || state.currentClip < 0 || state.currentClip >= state.clips->lineCount() ||
-      !state.clips->IsLinePresent(state.currentClip))
-    return;
+  if (!currentClipPresent(appState())) return;
   // The mask editor shows the run's lit pixels and objects.
   if (uiWindows().mainWindow && !pageShown(PageId::MaskEditor))
     uiWindows().mainWindow->showPage(PageId::MaskEditor);
-  state.clips->SetFloat(state.currentClip, ClipCol::errm, -1);
-  AnalysisDriver& driver = analysisDriver();
-  // "A" always adjusts the clip in hand ("ADJUST"), whatever the batch
-  // calibration settings say, and then analyses it.
-  if (driver.adjustAndCalibrate) driver.adjustAndCalibrate(state);
-  driver.clipsDone = driver.clipsTotal = 1;
-  analyzeClip(state);
+  analyzeClipAfresh(appState());
   refresh();
   refreshAllPages();
 }
@@ -283,9 +274,11 @@ void CPageMain::buildDirectoryList() {
     placeInLayoutUnits(made, x, 80, 36, 12);
     return made;
   };
-  connect(button("add", kAddDirId, 4), &QPushButton::clicked, this, [this] { addDirectory(); });
-  connect(button("allon", kAllOnId, 42), &QPushButton::clicked, this, [this] { setAllUse(1); });
-  connect(button("alloff", kAllOffId, 80), &QPushButton::clicked, this, [this] { setAllUse(0); });
+  connect(button("add", kAddDirId, 4), &QPushButton::clicked, this, [this] {
+    if (AddClipDirectory(appState()) >= 0) dirList_->Rebuild();
+  });
+  connect(button("allon", kAllOnId, 42), &QPushButton::clicked, this, [this] { applyAllUse(1); });
+  connect(button("alloff", kAllOffId, 80), &QPushButton::clicked, this, [this] { applyAllUse(0); });
 }
 
 void CPageMain::buildDateControls() {
@@ -340,26 +333,9 @@ void CPageMain::setDateMode(int mode) {
   }
 }
 
-void CPageMain::addDirectory() {
-  CKTABLE* dirs = appState().clipDirs;
-  if (!dirs) return;
-  const std::string path = uiHooks().chooseFolder("Clip Input Directory", "");
-  if (path.empty()) return;
-  const int line = dirs->AppendLine();
-  dirs->SetUnsigned(line, DirCol::use, 1);
-  dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
-  // Profiles chosen for directories live in PROF of the program directory.
-  std::error_code ignored;
-  if (!appState().programDir.empty())
-    std::filesystem::create_directories(appState().programDir + "/PROF", ignored);
-  dirList_->Rebuild();
-}
-
-void CPageMain::setAllUse(uint32_t use) {
-  CKTABLE* dirs = appState().clipDirs;
-  if (!dirs) return;
-  for (int line = 0; line < dirs->lineCount(); ++line)
-    if (dirs->IsLinePresent(line)) dirs->SetUnsigned(line, DirCol::use, use);
+void CPageMain::applyAllUse(uint32_t use) {
+  if (!appState().clipDirs) return;
+  setAllDirectoriesUse(*appState().clipDirs, use);
   dirList_->Rebuild();
 }
 
@@ -397,7 +373,7 @@ bool CPageMain::onMessage(const Message& message) {
       return true;
     case WM_DIR_ALL_ON:
     case WM_DIR_ALL_OFF:
-      setAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);
+      applyAllUse(message.number == WM_DIR_ALL_ON ? 1 : 0);
       return true;
     case WM_DIR_TOGGLE_USE:
     case WM_DIR_DELETE:
@@ -412,34 +388,20 @@ bool CPageMain::onMessage(const Message& message) {
   if (line < 0) return true;
   switch (message.number) {
     case WM_DIR_TOGGLE_USE:
-      dirs->SetUnsigned(line, DirCol::use, dirs->GetUnsigned(line, DirCol::use) ? 0 : 1);
+      toggleDirectoryUse(*dirs, line);
       break;
     case WM_DIR_DELETE:
-      dirs->DeleteLine(line);
+      deleteClipDirectory(*dirs, line);
       break;
     case WM_DIR_ONLY_THIS:
-      for (int each = 0; each < dirs->lineCount(); ++each)
-        if (dirs->IsLinePresent(each)) dirs->SetUnsigned(each, DirCol::use, each == line);
+      useOnlyDirectory(*dirs, line);
       break;
-    case WM_DIR_CHOOSE_DIR: {
-      const std::string path =
-          uiHooks().chooseFolder("Clip Input Directory", dirs->GetTextOrEmpty(line, DirCol::dir));
-      if (path.empty()) return true;
-      dirs->SetText(line, DirCol::dir, path.substr(0, kMaxTextLength).c_str());
+    case WM_DIR_CHOOSE_DIR:
+      if (!chooseClipDirectory(appState(), line)) return true;
       break;
-    }
-    case WM_DIR_CHOOSE_PROFILE: {
-      FileChoice choice;
-      choice.title = "Default Profile file";
-      choice.directory = appState().programDir + "/PROF";
-      choice.filter = "*.XML";
-      const std::string path = uiHooks().chooseOpenFile(choice);
-      if (path.empty()) return true;
-      // Only the name is kept: profiles are always looked up in PROF.
-      const std::string name = std::filesystem::path(path).filename().string();
-      dirs->SetText(line, DirCol::profile, name.substr(0, kMaxTextLength).c_str());
+    case WM_DIR_CHOOSE_PROFILE:
+      if (!chooseDirectoryProfile(appState(), line)) return true;
       break;
-    }
     default:
       break;
   }

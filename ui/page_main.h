@@ -58,10 +58,6 @@ class CPageMain : public CKPage {
   NavigableGrid* objectGrid() override;
   CKDEditGroup* dateFields() const { return dateFields_; }
 
-  // "add": asks for a folder and appends it in use.
-  void addDirectory();
-  // Sets use of every directory line.
-  void setAllUse(uint32_t use);
   // The date filter mode: 0 all, 1 range, 2 latest.
   void setDateMode(int mode);
 
@@ -91,6 +87,8 @@ class CPageMain : public CKPage {
 
  private:
   void buildDirectoryList();
+  // "allon" / "alloff" through the engine, then the list shows the result.
+  void applyAllUse(uint32_t use);
   void buildDateControls();
   void buildClipLists();
   void buildActionButtons();

@@ -17,11 +17,7 @@ void readClipDirectories(AppState& state, const std::vector<std::string>& dirs) 
   state.clips = CreateTable(clipSchema);
   state.objects = CreateTable(objectSchema);
   state.clipDirs = CreateTable(clipDirectorySchema);
-  for (const std::string& dir : dirs) {
-    const int line = state.clipDirs->AppendLine();
-    state.clipDirs->SetInt(line, DirCol::use, 1);
-    state.clipDirs->SetText(line, DirCol::dir, dir.c_str());
-  }
+  for (const std::string& dir : dirs) appendClipDirectory(*state.clipDirs, dir);
   ReadDirectories(state);
 }
 

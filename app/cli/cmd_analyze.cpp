@@ -45,14 +45,8 @@ bool hasVideo(CKTABLE& clips, int line) {
 // left unused; nothing of it is saved) and scans them.
 int listClips(AppState& state, const std::vector<std::string>& dirs) {
   state.settings.dirrange = 0;
-  CKTABLE& table = *state.clipDirs;
-  for (int line = 0; line < table.lineCount(); ++line)
-    if (table.IsLinePresent(line)) table.SetInt(line, DirCol::use, 0);
-  for (const std::string& dir : dirs) {
-    const int line = table.AppendLine();
-    table.SetInt(line, DirCol::use, 1);
-    table.SetText(line, DirCol::dir, dir.c_str());
-  }
+  setAllDirectoriesUse(*state.clipDirs, 0);
+  for (const std::string& dir : dirs) appendClipDirectory(*state.clipDirs, dir);
   return ReadDirectories(state);
 }
 
