@@ -1,8 +1,6 @@
 #include "analysis/analysis_replay.h"
 
-#include <chrono>
 #include <climits>
-#include <thread>
 
 #include "analysis/trail_linking.h"
 #include "core/storage/cell_table.h"
@@ -18,16 +16,6 @@ void publishWindow(const AnalysisRun& run, CReplayThread& replay) {
   replay.consumerLastFrame = run.endBound < 0 ? INT_MAX : run.endBound;
 }
 
-// Closing the graph removes the consumer's onFrame, so the stop must be
-// done before the consumer goes in: wait until the replay thread took it.
-void stopReplay(CReplayThread& replay) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  for (int waited = 0;
-       replay.commandsHandled() < target && replay.quitFlag() == 0 && waited < 10000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 }  // namespace
 
 int startRun(AnalysisLayerState& state, CReplayThread& replay, const uint8_t* maskLayer,
@@ -37,7 +25,9 @@ int startRun(AnalysisLayerState& state, CReplayThread& replay, const uint8_t* ma
     if (endOfClip) endOfClip();
     return 0;
   }
-  stopReplay(replay);
+  // Closing the graph removes the consumer's onFrame, so the close must be
+  // handled before the consumer goes in.
+  replay.postAndWait(ReplayCommand::Close);
   if (!initRun(state, maskLayer)) return 0;
   state.analysis.running = true;
   FrameConsumer consumer;

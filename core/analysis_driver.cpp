@@ -1,9 +1,7 @@
 #include "core/analysis_driver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "analysis/analysis_replay.h"
@@ -76,28 +74,10 @@ const uint8_t* maskFlagBytes(AppState& state) {
   return maskFlags.data();
 }
 
-// Stops the replay graph and gives it time to stop: until the replay thread
-// has handled the close (everything posted before it included), at most ms.
-// The graph is closed by then; waiting longer would only idle.
-void closeGraph(CReplayThread& replay, int ms) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  if (ms <= 0) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (replay.commandsHandled() < target && replay.quitFlag() == 0 &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-// Waits until the replay thread has handled every command posted so far (so
-// an end-of-clip step it was running has returned).
-void waitReplayIdle(CReplayThread& replay) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  for (int waited = 0;
-       replay.commandsHandled() < target && replay.quitFlag() == 0 && waited < 10000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// Stops the replay graph: returns once the replay thread has handled the
+// close (everything posted before it included, so an end-of-clip step it
+// was running has returned too).
+void closeGraph(CReplayThread& replay) { replay.postAndWait(ReplayCommand::Close); }
 
 // Starts a run of the current clip with the driver's end-of-clip step. A
 // frame the run cannot take (the clip's end, a frame of another size) ends
@@ -247,14 +227,14 @@ void finishRun(AppState& state, CReplayThread& replay) {
     // Not one frame reached the analysis (a video that cannot be read, or
     // of another frame size): another level would not help, and the clip
     // keeps the record it had.
-    closeGraph(replay, driver.settleMs);
+    closeGraph(replay);
     if (driver.dialogOpen) closeDialog();
     ShowMessage("Cannot analyze %s: no frame of its video could be read",
                 state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
     return;
   }
   if (first < 0) {
-    closeGraph(replay, driver.settleMs);
+    closeGraph(replay);
     if (driver.dialogOpen) closeDialog();
     warnFieldOrder(state);
     return;
@@ -264,7 +244,7 @@ void finishRun(AppState& state, CReplayThread& replay) {
       wantsRetry(state.settings.autodl, run.tryNo, objects.GetInt(first, ObjCol::pix),
                  objects.GetTextOrEmpty(first, ObjCol::class_),
                  objects.GetFloat(first, ObjCol::av))) {
-    closeGraph(replay, driver.settleMs);
+    closeGraph(replay);
     run.tryNo += 1;
     if (run.tryNo == 3) {
       run.dlAdjust += 6;
@@ -275,7 +255,7 @@ void finishRun(AppState& state, CReplayThread& replay) {
     if (startDriverRun(state, replay)) return;
   }
   driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
-  closeGraph(replay, driver.settleMs);
+  closeGraph(replay);
   if (driver.dialogOpen) closeDialog();
   warnFieldOrder(state);
 }
@@ -320,7 +300,7 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   // The time limit or a stop closed the dialog: whatever the replay thread
   // was doing has ended once it took one more command; a run still open is
   // finished here and counts as done.
-  waitReplayIdle(replay);
+  closeGraph(replay);
   if (runUnderWay(state)) endOfClip(state, replay);
   drainMainThreadQueue();  // the replay thread's end message, when it came
   if (finishPending) finishRun(state, replay);

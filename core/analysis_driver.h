@@ -42,7 +42,6 @@ struct AnalysisDriver {
   int clipsDone = 0;
   int clipsTotal = 0;
   int timeLimitMs = kClipTimeLimitMs;
-  int settleMs = 200;  // longest wait for the replay graph to close after a stop
 
   // Per new object row, in this order: photometry (the row's Lmax and mag;
   // trail is the run's trail the row was measured from), then classification

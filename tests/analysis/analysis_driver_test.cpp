@@ -131,7 +131,6 @@ class DriverRun : public ::testing::Test {
     replay.installMessageHandlers();
     AnalysisDriver& d = analysisDriver();
     d = AnalysisDriver{};
-    d.settleMs = 0;
     d.writeRecord = [this](AppState& s) {
       ++records;
       tries.push_back(s.analysis.tryNo);
