@@ -15,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/message_ids.h"
@@ -103,9 +102,7 @@ void BM_FrameStepping(benchmark::State& state, const Codec* codec) {
     replay.post(kv2::ReplayCommand::NextFrame);
     kv2::runNestedLoop([&] { return ended >= target; }, std::chrono::milliseconds(1));
     state.PauseTiming();
-    const int handled = replay.commandsHandled() + 1;
-    replay.post(kv2::ReplayCommand::Close);
-    while (replay.commandsHandled() < handled) std::this_thread::yield();
+    replay.postAndWait(kv2::ReplayCommand::Close);
     replay.setFrameConsumer(consumer);  // Close cleared onFrame
     state.ResumeTiming();
   }

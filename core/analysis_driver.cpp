@@ -1,12 +1,9 @@
 #include "core/analysis_driver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
-#include "analysis/analysis_replay.h"
 #include "analysis/analysis_session.h"
 #include "analysis/classification_ops.h"
 #include "analysis/photometry.h"
@@ -17,10 +14,7 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
-#include "platform/message_ids.h"
-#include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
-#include "video/replay_thread.h"
 
 namespace kv2 {
 
@@ -36,100 +30,6 @@ constexpr int kMaxTries = 5;
 constexpr int kDetectWindow = 10;
 constexpr uint8_t kOptionalBit = 4;
 
-// Set by the end-of-clip step, taken by finishRun: the run ended and its
-// record is still to be decided on.
-bool finishPending = false;
-
-// Whether the Stop button was already down when the clip's run began (a
-// stale stop of an earlier "analyze all" does not make this run stopped).
-bool stoppedBeforeRun = false;
-
-// The user pressed Stop during this run.
-bool stoppedByUser() {
-  const RunControl& control = runControl();
-  return control.stopAll && control.stopRequested && !stoppedBeforeRun;
-}
-
-// A stopped run does not replace a record the clip already has: the clip
-// reads that record back (the run removed its objects) and keeps it.
-bool keepEarlierRecord(AppState& state, int clip) {
-  CKTABLE& clips = *state.clips;
-  if (!stoppedByUser() || !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag)) return false;
-  ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
-  state.currentObject = -1;
-  return true;
-}
-
-// The brightest object row of the run being ended.
-BrightestObject brightestOfRun;
-
-// The flag bytes of the mask layer, one per pixel (null when the layer does
-// not match the frame size). Sized once to the largest layer seen.
-std::vector<uint8_t> maskFlags;
-
-const uint8_t* maskFlagBytes(AppState& state) {
-  const size_t n = static_cast<size_t>(state.settings.cx) * state.settings.cy;
-  if (n == 0 || state.maskLayer.pixels.size() != 3 * n) return nullptr;
-  if (maskFlags.size() < n) maskFlags.resize(n);
-  const uint8_t* layer = state.maskLayer.pixels.data();
-  for (size_t i = 0; i < n; ++i) maskFlags[i] = layer[3 * i];
-  return maskFlags.data();
-}
-
-// Stops the replay graph and gives it time to stop: until the replay thread
-// has handled the close (everything posted before it included), at most ms.
-// The graph is closed by then; waiting longer would only idle.
-void closeGraph(CReplayThread& replay, int ms) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  if (ms <= 0) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (replay.commandsHandled() < target && replay.quitFlag() == 0 &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-// Waits until the replay thread has handled every command posted so far (so
-// an end-of-clip step it was running has returned).
-void waitReplayIdle(CReplayThread& replay) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  for (int waited = 0;
-       replay.commandsHandled() < target && replay.quitFlag() == 0 && waited < 10000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Starts a run of the current clip with the driver's end-of-clip step. A
-// frame the run cannot take (the clip's end, a frame of another size) ends
-// the run at once instead of leaving it waiting for the time limit.
-int startDriverRun(AppState& state, CReplayThread& replay) {
-  auto ended = [&state, &replay] { endOfClip(state, replay); };
-  if (!startRun(state, replay, maskFlagBytes(state), ended)) return 0;
-  FrameConsumer consumer;
-  consumer.onFrame = [&state, &replay] {
-    const ReplayControlBlock& block = replay.controlBlock;
-    const bool atEnd =
-        replay.clipDuration() > 0 && replay.currentPosition() >= replay.clipDuration();
-    const bool wrongSize =
-        block.snapshot && (block.width != state.analysis.W || block.height != state.analysis.H);
-    onFrame(state, replay);
-    if ((atEnd || wrongSize) && !runControl().stopRequested && runUnderWay(state)) {
-      replay.consumerLastFrame = -1;
-      replay.post(ReplayCommand::NextFrame);
-    }
-  };
-  consumer.onFramesEnded = ended;
-  replay.setFrameConsumer(std::move(consumer));
-  return 1;
-}
-
-void closeDialog() { mainThreadQueue().post(WM_CLOSE_PROGRESS); }
-
-void warnFieldOrder(const AppState& state) {
-  if (state.analysis.fieldOrderSuspect)
-    ShowMessage(" Warning!! Field Order may be invalid\nPlease confirm bbf setting");
-}
-
 }  // namespace
 
 std::string classifyRow(AppState& state, int row, std::FILE* log) {
@@ -139,12 +39,14 @@ std::string classifyRow(AppState& state, int row, std::FILE* log) {
 
 void photometryRow(AppState& state, int row, int trail, const TrailRow&, std::FILE* log) {
   const Trail& t = state.analysis.trails[trail];
-  rowPhotometry(*state.objects, row, t, state.calibration.line, &brightestOfRun);
+  rowPhotometry(*state.objects, row, t, state.calibration.line, &state.driver.lifecycle.brightest);
   if (log) std::fputs(peakLine(state.analysis, t, state.calibration.line).c_str(), log);
 }
 
 void summariseClip(AppState& state, int clip) {
-  applyBrightestObject(*state.clips, *state.objects, clip, brightestOfRun);
+  BrightestObject& brightest = state.driver.lifecycle.brightest;
+  applyBrightestObject(*state.clips, *state.objects, clip, brightest);
+  brightest = BrightestObject{};
 }
 
 AnalysisDriver& analysisDriver() { return appState().driver; }
@@ -154,8 +56,8 @@ bool wantsRetry(int autodl, int tryNo, int pix, const std::string& className, do
   return className == "__none" || className == "__noise" || av < 0.0001;
 }
 
-void endOfClip(AppState& state, CReplayThread& replay) {
-  AnalysisDriver& driver = analysisDriver();
+void writeRunResults(AppState& state, double framesPerSecond) {
+  AnalysisDriver& driver = state.driver;
   AnalysisRun& run = state.analysis;
   CKTABLE& clips = *state.clips;
   CKTABLE& objects = *state.objects;
@@ -163,12 +65,12 @@ void endOfClip(AppState& state, CReplayThread& replay) {
   const Settings& s = state.settings;
 
   if (clips.GetInt(clip, ClipCol::frames) == kUnknownLength) {
-    const double fps = replay.controlBlock.framesPerSecond;
-    if (fps > 0.1) clips.SetFloat(clip, ClipCol::fps, static_cast<float>(fps));
+    if (framesPerSecond > 0.1)
+      clips.SetFloat(clip, ClipCol::fps, static_cast<float>(framesPerSecond));
     clips.SetInt(clip, ClipCol::frames, (run.params.inter ? run.fieldNo / 2 : run.fieldNo) + 1);
   }
 
-  brightestOfRun = BrightestObject{};
+  driver.lifecycle.brightest = BrightestObject{};
   const int trails = linkTrails(run);
   const std::string clipName = clips.GetTextOrEmpty(clip, ClipCol::clip_name);
   const StarLinkSummary stars = driver.starLinks ? driver.starLinks(state) : StarLinkSummary{};
@@ -206,8 +108,6 @@ void endOfClip(AppState& state, CReplayThread& replay) {
 
   uiHooks().refreshPage(PageId::Main);
   uiHooks().refreshPage(PageId::MaskEditor);
-  finishPending = true;
-  endRun(state, replay);
 }
 
 void restrictToDetection(AppState& state) {
@@ -233,99 +133,6 @@ void restrictToDetection(AppState& state) {
   for (int yy = std::max(0, y - kDetectWindow); yy <= std::min(H - 1, y + kDetectWindow); ++yy)
     for (int xx = std::max(0, x - kDetectWindow); xx <= std::min(W - 1, x + kDetectWindow); ++xx)
       layer[3 * (static_cast<size_t>(yy) * W + xx)] &= static_cast<uint8_t>(~kOptionalBit);
-}
-
-void finishRun(AppState& state, CReplayThread& replay) {
-  if (!finishPending) return;
-  finishPending = false;
-  AnalysisDriver& driver = analysisDriver();
-  AnalysisRun& run = state.analysis;
-  const int clip = state.currentClip;
-  if (clip < 0 || !state.clips) return;
-  const int first = state.clips->GetInt(clip, ClipCol::oline);
-  if (run.fieldNo == 0 && !runControl().stopRequested) {
-    // Not one frame reached the analysis (a video that cannot be read, or
-    // of another frame size): another level would not help, and the clip
-    // keeps the record it had.
-    closeGraph(replay, driver.settleMs);
-    if (driver.dialogOpen) closeDialog();
-    ShowMessage("Cannot analyze %s: no frame of its video could be read",
-                state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
-    return;
-  }
-  if (first < 0) {
-    closeGraph(replay, driver.settleMs);
-    if (driver.dialogOpen) closeDialog();
-    warnFieldOrder(state);
-    return;
-  }
-  CKTABLE& objects = *state.objects;
-  if (driver.dialogOpen && !runControl().stopRequested &&
-      wantsRetry(state.settings.autodl, run.tryNo, objects.GetInt(first, ObjCol::pix),
-                 objects.GetTextOrEmpty(first, ObjCol::class_),
-                 objects.GetFloat(first, ObjCol::av))) {
-    closeGraph(replay, driver.settleMs);
-    run.tryNo += 1;
-    if (run.tryNo == 3) {
-      run.dlAdjust += 6;
-      restrictToDetection(state);
-    } else {
-      run.dlAdjust -= 3;
-    }
-    if (startDriverRun(state, replay)) return;
-  }
-  driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
-  closeGraph(replay, driver.settleMs);
-  if (driver.dialogOpen) closeDialog();
-  warnFieldOrder(state);
-}
-
-int analyzeClip(AppState& state) {
-  if (!state.replayThread) return 0;
-  return analyzeClip(state, *state.replayThread);
-}
-
-int analyzeClip(AppState& state, CReplayThread& replay) {
-  AnalysisDriver& driver = analysisDriver();
-  driver.recordWritten = 0;
-  if (state.currentClip < 0 || !state.clips || !state.objects) return 0;
-  RunControl& control = runControl();
-  control.stopRequested = 0;
-  state.progressDialog = nullptr;
-  state.analysis.dlAdjust = 0;
-  state.analysis.tryNo = 1;
-  finishPending = false;
-  stoppedBeforeRun = control.stopAll != 0;
-  if (driver.clipsTotal <= 0 || driver.clipsDone <= 0) driver.clipsDone = driver.clipsTotal = 1;
-
-  setMessageHandler(WM_FRAMES_ENDED,
-                    [&state, &replay](const Message&) { finishRun(state, replay); });
-  if (!startDriverRun(state, replay)) {
-    clearMessageHandler(WM_FRAMES_ENDED);
-    return 0;
-  }
-  CKTABLE& clips = *state.clips;
-  char line1[1024];
-  std::snprintf(line1, sizeof line1, "Analyzing %d / %d \n%s %s", driver.clipsDone,
-                driver.clipsTotal, clips.GetTextOrEmpty(state.currentClip, ClipCol::directory),
-                clips.GetTextOrEmpty(state.currentClip, ClipCol::clip_name));
-  ProgressDialogSpec spec;
-  spec.line1 = line1;
-  spec.autoCloseMs = driver.timeLimitMs;
-  driver.dialogOpen = true;
-  uiHooks().runProgressDialog(spec);
-  driver.dialogOpen = false;
-  control.stopRequested = 1;
-
-  // The time limit or a stop closed the dialog: whatever the replay thread
-  // was doing has ended once it took one more command; a run still open is
-  // finished here and counts as done.
-  waitReplayIdle(replay);
-  if (runUnderWay(state)) endOfClip(state, replay);
-  drainMainThreadQueue();  // the replay thread's end message, when it came
-  if (finishPending) finishRun(state, replay);
-  clearMessageHandler(WM_FRAMES_ENDED);
-  return driver.recordWritten;
 }
 
 int saveAnalysisRecord(AppState& state) {

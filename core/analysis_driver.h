@@ -1,8 +1,9 @@
-// The analysis driver: runs the analysis of the current clip or of every
-// listed clip, performs the end-of-clip step (trail linking, the per-trail
-// measurements, photometry, classification and trajectory, the clip's summary
-// columns and the analysis log), decides whether a run is tried again with
-// another detection level, and writes the analysis record.
+// The analysis driver: the work at the end of a clip's run (trail linking,
+// the per-trail measurements, photometry, classification and trajectory, the
+// clip's summary columns and the analysis log), whether a run is tried again
+// with another detection level, the analysis record, and "analyze all" over
+// the listed clips. When each of these happens in a run is decided by the
+// run's lifecycle (core/analysis_run_lifecycle.h).
 //
 // The steps that belong to other parts of the program (photometry,
 // classification and trajectory, the star links, the analysis record, the
@@ -16,11 +17,11 @@
 
 #include "analysis/analysis_log.h"
 #include "analysis/trail_positions.h"
+#include "core/analysis_run_lifecycle.h"
 
 namespace kv2 {
 
 struct AppState;
-class CReplayThread;
 
 // The program's version as the clip's kv column carries it (3.03 -> 303).
 inline constexpr int kProgramVersionNumber = 303;
@@ -42,7 +43,6 @@ struct AnalysisDriver {
   int clipsDone = 0;
   int clipsTotal = 0;
   int timeLimitMs = kClipTimeLimitMs;
-  int settleMs = 200;  // longest wait for the replay graph to close after a stop
 
   // Per new object row, in this order: photometry (the row's Lmax and mag;
   // trail is the run's trail the row was measured from), then classification
@@ -74,26 +74,18 @@ struct AnalysisDriver {
 
   // Outcome of the clip analysed last: 1 when its record was written.
   int recordWritten = 0;
-  // Internal: the processing dialog of the clip is open.
-  bool dialogOpen = false;
+  // The run under way, from its start to its finish.
+  RunLifecycle lifecycle;
 };
 
 // The driver of the engine object.
 AnalysisDriver& analysisDriver();
 
-// Analyses the current clip with the program's replay thread: shows the
-// processing dialog until the run (retries included) ends or the time limit
-// passes. Returns 1 when the clip's analysis record was written.
-int analyzeClip(AppState& state);
-int analyzeClip(AppState& state, CReplayThread& replay);
-
-// The end-of-clip step (the run's onFramesEnded, on the replay thread).
-void endOfClip(AppState& state, CReplayThread& replay);
-
-// After the replay side reported the end of the frames: tries again with
-// another detection level, or writes the analysis record and closes the
-// processing dialog.
-void finishRun(AppState& state, CReplayThread& replay);
+// The work at the end of a clip's run: links the trails, writes an object
+// row per trail through the slots, the clip's summary columns and the
+// analysis log (AP.a_log). framesPerSecond is the replay's rate, recorded
+// for a clip whose length was unknown.
+void writeRunResults(AppState& state, double framesPerSecond);
 
 // Limits the next try to the neighbourhood of the mask layer's strongest
 // detect byte (or lowers the level by 10 when there is none).

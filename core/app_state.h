@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,11 +40,9 @@ struct AppState : ReportsLayerState {
   void* progressDialog = nullptr;
   int resizing = 0;
 
-  // Threads: the replay thread (created at start-up, freed at the end of the
-  // shut-down) and a quit flag for a replay thread of another kind (tests);
-  // the replay thread has ended when either says so.
+  // The replay thread (created at start-up, freed at the end of the
+  // shut-down).
   CReplayThread* replayThread = nullptr;
-  std::atomic<int> replayQuit{0};
 
   // Windows: the main window and its pages, indexed by PageId (front-end
   // objects, opaque to the engine).

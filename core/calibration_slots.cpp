@@ -29,12 +29,13 @@ StarLinkSummary validStarLinks(AppState& state) {
 }
 
 void installCalibrationSlots(AnalysisDriver& driver) {
-  // The brightest row of the run under way; the clip summary closes the run.
-  static BrightestObject brightest;
+  // The brightest row of the run under way lives with the run; the clip
+  // summary closes the run.
   driver.photometry = [](AppState& state, int row, int trail, const TrailRow&, std::FILE* log) {
-    trailRowPhotometry(state, row, trail, log, &brightest);
+    trailRowPhotometry(state, row, trail, log, &state.driver.lifecycle.brightest);
   };
   driver.clipSummary = [](AppState& state, int clip) {
+    BrightestObject& brightest = state.driver.lifecycle.brightest;
     applyBrightestObject(*state.clips, *state.objects, clip, brightest);
     brightest = BrightestObject{};
   };

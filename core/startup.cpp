@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "astro/astro_state.h"
 #include "astro/calibration/photometric_fit.h"
@@ -41,12 +40,10 @@ StartupHooks defaultHooks() {
   hooks.quitReplayThread = [](AppState& state) {
     if (state.replayThread) state.replayThread->post(ReplayCommand::Quit);
   };
+  hooks.awaitReplayThread = [](AppState& state) {
+    if (state.replayThread) state.replayThread->join();
+  };
   return hooks;
-}
-
-bool replayThreadEnded(const AppState& state) {
-  return state.replayQuit.load() == 1 ||
-         (state.replayThread && state.replayThread->quitFlag() == 1);
 }
 
 std::string inDir(const std::string& dir, const std::string& name) {
@@ -173,7 +170,6 @@ int startUpState(const std::string& programDir, StartupObserver* observer) {
   state.groundMapWidth = 0;
   state.groundMapHeight = 0;
   state.addedMarkCount = -1;
-  state.replayQuit = 0;
   PoolStore("initial str");
 
   resetTableSchemas();
@@ -231,10 +227,7 @@ void shutDownState() {
 
   if (save) writeSettings(state.settings, state.settingsFile, state.programDir);
 
-  if (replayThread) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    while (!replayThreadEnded(state)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  if (replayThread && startupHooks().awaitReplayThread) startupHooks().awaitReplayThread(state);
   freeLeapSecondsAndPool(state);
 }
 

@@ -50,11 +50,12 @@ struct StartupHooks {
   // sporadic pseudo-stream).
   std::function<void(AppState&)> completeCatalogue;
   // The replay thread: started after the tables (AppState::replayThread),
-  // told to quit first thing at shut-down; shut-down then waits until its
-  // quit flag (or AppState::replayQuit) is 1. Without a start slot there is
-  // no replay thread and shut-down does not wait.
+  // told to quit first thing at shut-down, and waited for once the tables
+  // and settings are written (returns when the thread has ended). Without a
+  // start slot there is no replay thread and shut-down does not wait.
   std::function<void(AppState&)> startReplayThread;
   std::function<void(AppState&)> quitReplayThread;
+  std::function<void(AppState&)> awaitReplayThread;
   // Whether shut-down writes the settings, clip-directory and E-class files
   // (batch commands leave them as they were).
   bool saveAtShutDown = true;

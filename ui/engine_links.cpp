@@ -1,8 +1,5 @@
 #include "ui/engine_links.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/app_state.h"
 #include "video/replay_thread.h"
 
@@ -20,10 +17,8 @@ EngineLinks::EngineLinks(AppState& state, QWidget* window)
   CReplayThread* replay = replay_;
   hooks.setClipVideo = [replay](AppState&, const ClipVideo& video) { replay->useClipVideo(video); };
   hooks.closeReplay = [replay](AppState&) {
-    if (replay->state() != ReplayState::Closed) {
-      replay->post(ReplayCommand::Close);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // The cache copy goes once the graph that read it is closed.
+    if (replay->state() != ReplayState::Closed) replay->postAndWait(ReplayCommand::Close);
     replay->dropCacheCopy();
   };
 }

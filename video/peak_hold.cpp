@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <thread>
 
 #include "astro/calibration/bmp_file.h"
 #include "core/storage/cell_table.h"
@@ -29,17 +27,6 @@ constexpr int kMediaLength = 8;
 void setButton(PeakHold& hold, const char* text) {
   hold.buttonText = text;
   if (hold.setButtonText) hold.setButtonText(text);
-}
-
-// Closes the replay graph and waits until the replay thread has handled the
-// close (everything posted before it included), at most ms.
-void closeReplay(CReplayThread& replay, int ms) {
-  const int target = replay.commandsHandled() + static_cast<int>(replay.queue().size()) + 1;
-  replay.post(ReplayCommand::Close);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (replay.commandsHandled() < target && replay.quitFlag() == 0 &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 bool fileExists(const std::string& path) {
@@ -169,7 +156,7 @@ int finishPeakHold(VideoLayerState& state, CReplayThread& replay, PeakHold& hold
   if (!hold.running) return 0;
   hold.running = false;
   replay.clearFrameConsumer();
-  closeReplay(replay, hold.settleMs);
+  replay.postAndWait(ReplayCommand::Close);
   replay.setState(ReplayState::Closed);
   setButton(hold, kMakePeakText);
   if (hold.dialogOpen && !hold.endPosted.exchange(true)) mainThreadQueue().post(WM_CLOSE_PROGRESS);
@@ -220,7 +207,7 @@ int peakHoldButton(VideoLayerState& state, CReplayThread& replay, PeakHold& hold
     return finishPeakHold(state, replay, hold);
   }
   if (state.currentClip < 0 || replay.controlBlock.videoKind == 0) return 0;
-  closeReplay(replay, hold.settleMs);
+  replay.postAndWait(ReplayCommand::Close);
   std::string target;
   if (!choosePeakHoldTarget(state, &target)) return 0;
   return runPeakHold(state, replay, hold, target);

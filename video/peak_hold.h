@@ -37,8 +37,6 @@ struct PeakHold {
   // Loads clip line again after its own P image was written (the
   // application's clip selection).
   std::function<void(VideoLayerState&, int clipLine)> reloadClip;
-  // Longest wait for the replay graph to close when finishing.
-  int settleMs = 200;
 };
 
 // The name proposed for the clip's own P image: "<directory>/<clip name>P.BMP".

@@ -35,11 +35,29 @@ void CReplayThread::start() {
   if (thread_.joinable()) return;
   quit_ = false;
   quitFlag_ = 0;
+  {
+    std::lock_guard<std::mutex> guard(handledLock_);
+    looping_ = true;
+  }
   thread_ = std::thread([this] { threadMain(); });
 }
 
 void CReplayThread::post(ReplayCommand command, intptr_t lParam) {
+  std::lock_guard<std::mutex> guard(handledLock_);
+  ++commandsPosted_;
   queue_.post(WM_REPLAY_COMMAND, static_cast<uintptr_t>(command), lParam);
+}
+
+void CReplayThread::postAndWait(ReplayCommand command, intptr_t lParam) {
+  if (std::this_thread::get_id() == thread_.get_id()) {
+    post(command, lParam);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(handledLock_);
+  if (!looping_) return;
+  const uint64_t ticket = ++commandsPosted_;
+  queue_.post(WM_REPLAY_COMMAND, static_cast<uintptr_t>(command), lParam);
+  handledChanged_.wait(lock, [&] { return commandsHandled_ >= ticket || !looping_; });
 }
 
 void CReplayThread::join() {
@@ -53,6 +71,16 @@ std::shared_ptr<ReplayPipeline> CReplayThread::pipeline() const {
 
 void CReplayThread::notifyMainThread(void*, uint32_t number, uintptr_t wParam, intptr_t lParam) {
   mainThreadQueue().post(number, wParam, lParam);
+}
+
+void CReplayThread::takeCommand(const Message& message) {
+  if (message.number == WM_REPLAY_COMMAND)
+    handleCommand(static_cast<ReplayCommand>(message.wParam), message.lParam);
+  {
+    std::lock_guard<std::mutex> guard(handledLock_);
+    ++commandsHandled_;
+  }
+  handledChanged_.notify_all();
 }
 
 void CReplayThread::threadMain() {
@@ -72,19 +100,17 @@ void CReplayThread::threadMain() {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
         got = queue_.takeFor(message, wait);
       }
-      if (got && message.number == WM_REPLAY_COMMAND) {
-        handleCommand(static_cast<ReplayCommand>(message.wParam), message.lParam);
-        ++commandsHandled_;
-      }
+      if (got) takeCommand(message);
       continue;
     }
-    message = queue_.take();
-    if (message.number == WM_REPLAY_COMMAND) {
-      handleCommand(static_cast<ReplayCommand>(message.wParam), message.lParam);
-      ++commandsHandled_;
-    }
+    takeCommand(queue_.take());
   }
   quitFlag_ = 1;
+  {
+    std::lock_guard<std::mutex> guard(handledLock_);
+    looping_ = false;
+  }
+  handledChanged_.notify_all();
 }
 
 void CReplayThread::fieldSelectFromSettings() {
@@ -161,10 +187,10 @@ void CReplayThread::handleCommand(ReplayCommand command, intptr_t lParam) {
 }
 
 bool CReplayThread::buildGraph() {
-  if (pipeline()) {
-    closeGraph();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  // A graph left over (the View page closed the replay for its still image)
+  // goes first. Once stopped it passes no frame on, so nothing of it is left
+  // to wait for.
+  if (pipeline()) closeGraph();
   const bool stepping = frameStepping_;
   const ReplayPipeline::Mode mode = stepping                 ? ReplayPipeline::Mode::FrameStepping
                                     : controlBlock.rangeMode ? ReplayPipeline::Mode::Range

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,12 +45,15 @@ class CReplayThread {
   // Start-up and shut-down.
   void start();
   void post(ReplayCommand command, intptr_t lParam = 0);
+  // Posts a command and returns once the replay thread has handled it (and
+  // so everything posted before it). Returns at once when the thread is not
+  // running; called on the replay thread itself it only posts, since the
+  // thread cannot wait for its own loop.
+  void postAndWait(ReplayCommand command, intptr_t lParam = 0);
   // 1 once the thread has handled Quit and left its loop.
   int quitFlag() const { return quitFlag_.load(); }
+  // Waits until the thread has left its loop (post Quit first).
   void join();
-  MessageQueue& queue() { return queue_; }
-  // Commands taken from the queue so far (lets a caller wait for one).
-  int commandsHandled() const { return commandsHandled_.load(); }
 
   // Main-thread handlers of WM_GRAPH_EVENT and WM_FRAME_READY, and their
   // installation on the main thread's queue.
@@ -99,6 +103,7 @@ class CReplayThread {
 
  private:
   void threadMain();
+  void takeCommand(const Message& message);
   void handleCommand(ReplayCommand command, intptr_t lParam);
   bool buildGraph();
   void closeGraph();
@@ -117,7 +122,13 @@ class CReplayThread {
   MessageQueue queue_;
   std::thread thread_;
   std::atomic<int> quitFlag_{0};
-  std::atomic<int> commandsHandled_{0};
+  // Commands are numbered as they are posted; a waiter waits for its number
+  // to be handled. Posting takes the lock so that numbers follow queue order.
+  std::mutex handledLock_;
+  std::condition_variable handledChanged_;
+  uint64_t commandsPosted_ = 0;
+  uint64_t commandsHandled_ = 0;
+  bool looping_ = false;  // the thread is in its loop
   bool quit_ = false;
   std::atomic<ReplayState> state_{ReplayState::Closed};
   std::atomic<int64_t> currentPosition_{0};

@@ -1,7 +1,8 @@
-// The analysis driver over the real replay thread: a synthetic clip written
-// with ffmpeg is analysed by analyzeClip, its end-of-clip step writes the
-// rows and the clip's summary columns, and finishRun decides between another
-// try and the analysis record.
+// The analysis run's lifecycle and the driver over the real replay thread: a
+// synthetic clip written with ffmpeg is analysed by analyzeClip, frame by
+// frame through the filter library; its end of clip writes the rows and the
+// clip's summary columns, and the finish decides between another try and
+// the analysis record.
 #include "core/analysis_driver.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_replay.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/storage/cell_table.h"
@@ -131,7 +131,6 @@ class DriverRun : public ::testing::Test {
     replay.installMessageHandlers();
     AnalysisDriver& d = analysisDriver();
     d = AnalysisDriver{};
-    d.settleMs = 0;
     d.writeRecord = [this](AppState& s) {
       ++records;
       tries.push_back(s.analysis.tryNo);
@@ -193,6 +192,54 @@ TEST_F(DriverRun, AnalysesAClipAndWritesItsRecord) {
   EXPECT_EQ(log.rfind("[ M20240812_231500_TST ] DL=", 0), 0u) << log;
   EXPECT_NE(log.find("kv2_refstars count=0 ddeg_ave=-1.0000 ddeg_max=-1.0000\n"),
             std::string::npos);
+}
+
+// Progressive and interlaced: the run sees the whole analysed stretch, once,
+// and finds the meteor where it was drawn.
+class DriverRunModes : public DriverRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DriverRunModes, FindsTheMeteorOverTheWholeStretch) {
+  const int inter = GetParam();
+  const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
+  useClip(&meteor, inter);
+  AppState& st = appState();
+  std::vector<TrailRow> rows;
+  analysisDriver().photometry = [&](AppState& s, int line, int t, const TrailRow& r, FILE* log) {
+    photometryRow(s, line, t, r, log);
+    rows.push_back(r);
+  };
+  ASSERT_EQ(analyzeClip(st, replay), 1);
+  EXPECT_FALSE(runUnderWay(st));
+  EXPECT_TRUE(ui.ui.messages.empty()) << ui.ui.messages[0];
+  ASSERT_EQ(rows.size(), 1u);
+  const TrailRow& first = rows[0];
+  const double rate = inter ? 50 : 25;
+  EXPECT_NEAR(first.fs, meteor.t0 * rate, 2);
+  EXPECT_NEAR(first.fe, meteor.t1 * rate, 2);
+  EXPECT_NEAR(first.x1, meteor.x(first.fs / rate), 1.5);
+  EXPECT_NEAR(first.y1, meteor.y(first.fs / rate), 1.5);
+  EXPECT_NEAR(first.x2, meteor.x(first.fe / rate), 1.5);
+  EXPECT_NEAR(first.y2, meteor.y(first.fe / rate), 1.5);
+  // fieldNo headBound .. endBound (progressive), or the field pairs from
+  // headBound + 1 on: no frame missed, none seen twice.
+  EXPECT_EQ(st.analysis.steps, st.analysis.endBound - st.analysis.headBound + (inter ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DriverRunModes, ::testing::Values(0, 1));
+
+TEST_F(DriverRun, StartWithARunUnderWayEndsThatRun) {
+  AppState& st = appState();
+  replay.controlBlock.videoKind = 'a';
+  st.analysis.running = true;  // a run whose frames never ended
+  ASSERT_EQ(prepareRun(st.analysis, kSynthW, kSynthH), 1);
+  EXPECT_EQ(startRun(st, replay), 0);
+  EXPECT_FALSE(runUnderWay(st));
+  EXPECT_TRUE(st.driver.lifecycle.finishPending);
+  EXPECT_STREQ(st.clips->GetTextOrEmpty(clip, ClipCol::kv), "303");  // its end of clip ran
+  st.driver.lifecycle.finishPending = false;
+  replay.controlBlock.videoKind = 0;  // no video: nothing starts
+  EXPECT_EQ(startRun(st, replay), 0);
+  EXPECT_FALSE(st.driver.lifecycle.finishPending);
 }
 
 TEST_F(DriverRun, RecordsTheLengthOfAClipThatHadNone) {

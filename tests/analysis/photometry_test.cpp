@@ -132,5 +132,23 @@ TEST_F(Photometry, DriverSlotsGiveTheClipItsBrightestRow) {
   EXPECT_TRUE(validStarLinks(st).links.empty());
 }
 
+TEST_F(Photometry, AResetForgetsTheBrightestRowOfARunUnderWay) {
+  // A run ended by a reset (an interrupted test, a new engine object) must
+  // not hand its brightest row to the next clip summary.
+  installCalibrationSlots(appState().driver);
+  appState().analysis.trails.assign(1, Trail{});
+  appState().analysis.trails[0].lsum = 1000;
+  appState().driver.photometry(appState(), row(0, 0.5f, "PER"), 0, TrailRow{}, nullptr);
+  last = -1;
+  SetUp();  // resetAppState and a fresh clip with one row of its own
+  AppState& st = appState();
+  installCalibrationSlots(st.driver);
+  row(3.0f, 0.2f, "spo");
+  st.clips->SetFloat(clip, ClipCol::mag, 7.0f);
+  st.driver.clipSummary(st, clip);
+  EXPECT_FLOAT_EQ(st.clips->GetFloat(clip, ClipCol::mag), 7.0f);
+  EXPECT_STREQ(st.clips->GetTextOrEmpty(clip, ClipCol::class_), "");
+}
+
 }  // namespace
 }  // namespace kv2::test

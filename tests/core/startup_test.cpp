@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -299,25 +296,24 @@ TEST_F(Startup, ResetAfterAnInterruptedRunFreesEverything) {
 }
 
 TEST_F(Startup, ShutDownTellsTheReplayThreadToQuitAndWaitsForIt) {
-  std::atomic<int> quit{0};
-  std::atomic<int> settingsWrittenBeforeEnd{0};
-  std::thread replay;
-  const std::string settingsPath = home->file("KV2_PARAM.KVS");
-  startupHooks().startReplayThread = [&](AppState& state) {
-    replay = std::thread([&, &flag = state.replayQuit] {
-      while (!quit) std::this_thread::yield();
-      // The settings are written before the program waits for this thread.
-      for (int i = 0; i < 1000 && !std::filesystem::exists(settingsPath); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      settingsWrittenBeforeEnd = std::filesystem::exists(settingsPath);
-      flag = 1;
-    });
+  // Quit goes out first; the wait for the thread's end comes after the
+  // settings are written, so that the two overlap.
+  std::vector<std::string> calls;
+  auto note = [&](const char* what) {
+    calls.push_back(std::string(what) + (exists("KV2_PARAM.KVS") ? " after settings" : ""));
   };
-  startupHooks().quitReplayThread = [&](AppState&) { quit = 1; };
+  startupHooks().startReplayThread = [&](AppState&) { note("start"); };
+  startupHooks().quitReplayThread = [&](AppState&) { note("quit"); };
+  startupHooks().awaitReplayThread = [&](AppState&) { note("await"); };
   EXPECT_EQ(StartUp(home->path(), nullptr, [] {}), 1);
-  EXPECT_EQ(appState().replayQuit.load(), 1);
-  EXPECT_EQ(settingsWrittenBeforeEnd.load(), 1);
-  replay.join();
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "quit", "await after settings"}));
+}
+
+TEST_F(Startup, ShutDownEndsTheProgramsReplayThread) {
+  CReplayThread* started = nullptr;
+  EXPECT_EQ(StartUp(home->path(), nullptr, [&] { started = appState().replayThread; }), 1);
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(appState().replayThread, nullptr);  // joined and freed
 }
 
 }  // namespace

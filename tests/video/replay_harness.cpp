@@ -62,9 +62,7 @@ void ReplayHarness::waitFor(const std::function<bool()>& done) {
 }
 
 void ReplayHarness::command(ReplayCommand command, intptr_t lParam) {
-  const int target = replay.commandsHandled() + 1;
-  replay.post(command, lParam);
-  waitFor([&] { return replay.commandsHandled() >= target; });
+  replay.postAndWait(command, lParam);
   drainMainThreadQueue();
 }
 

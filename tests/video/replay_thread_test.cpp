@@ -203,6 +203,28 @@ TEST_F(ReplayWithClip, QuitClosesAndSetsTheQuitFlag) {
   EXPECT_EQ(harness.replay.controlBlock.snapshot, nullptr);
 }
 
+TEST_F(ReplayWithClip, PostAndWaitReturnsAfterEverythingPostedBefore) {
+  harness.replay.post(ReplayCommand::SeekTo, 200);
+  harness.replay.post(ReplayCommand::StepForward);
+  harness.replay.postAndWait(ReplayCommand::Pause);
+  // No main-thread message was needed for that: the commands ran in order.
+  ASSERT_NE(harness.replay.pipeline(), nullptr);
+  EXPECT_EQ(harness.replay.state(), ReplayState::Paused);
+  EXPECT_GT(harness.replay.currentPosition(), 0);
+}
+
+TEST(ReplayThreadWait, DoesNotWaitForAThreadThatIsNotRunning) {
+  CReplayThread idle;
+  idle.postAndWait(ReplayCommand::Close);  // never started
+  CReplayThread ended;
+  ended.start();
+  ended.post(ReplayCommand::Quit);
+  ended.postAndWait(ReplayCommand::Close);  // queued behind Quit: never handled
+  EXPECT_EQ(ended.quitFlag(), 1);
+  ended.join();
+  ended.postAndWait(ReplayCommand::Close);  // after the join
+}
+
 struct RangeCase {
   std::string codec;
   int first;

@@ -1,0 +1,220 @@
+#include "core/analysis_run_lifecycle.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "analysis/analysis_session.h"
+#include "core/analysis_driver.h"
+#include "core/analysis_record.h"
+#include "core/app_state.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/messages.h"
+#include "core/storage/table_schemas.h"
+#include "platform/message_ids.h"
+#include "platform/message_queue.h"
+#include "platform/ui_hooks.h"
+#include "video/replay_thread.h"
+
+namespace kv2 {
+
+namespace {
+
+constexpr int kRecordFlag = 0x20000;
+
+// The flag bytes of the mask layer (null when the layer does not match the
+// frame size).
+const uint8_t* maskFlagBytes(AppState& state) {
+  std::vector<uint8_t>& flags = state.driver.lifecycle.maskFlags;
+  const size_t n = static_cast<size_t>(state.settings.cx) * state.settings.cy;
+  if (n == 0 || state.maskLayer.pixels.size() != 3 * n) return nullptr;
+  if (flags.size() < n) flags.resize(n);
+  const uint8_t* layer = state.maskLayer.pixels.data();
+  for (size_t i = 0; i < n; ++i) flags[i] = layer[3 * i];
+  return flags.data();
+}
+
+// The replay thread steps while consumerFrame <= consumerLastFrame.
+void publishWindow(const AnalysisRun& run, CReplayThread& replay) {
+  replay.consumerFrame = run.fieldNo;
+  replay.consumerLastFrame = run.endBound < 0 ? INT_MAX : run.endBound;
+}
+
+// Closes the replay graph; returns once the replay thread has handled the
+// close (and so everything posted before it: an end of clip it was running
+// has returned as well).
+void closeGraph(CReplayThread& replay) { replay.postAndWait(ReplayCommand::Close); }
+
+void closeDialog(AppState& state) {
+  if (state.driver.lifecycle.dialogOpen) mainThreadQueue().post(WM_CLOSE_PROGRESS);
+}
+
+void warnFieldOrder(const AppState& state) {
+  if (state.analysis.fieldOrderSuspect)
+    ShowMessage(" Warning!! Field Order may be invalid\nPlease confirm bbf setting");
+}
+
+// The user pressed Stop during this run.
+bool stoppedByUser(const AppState& state) {
+  const RunControl& control = runControl();
+  return control.stopAll && control.stopRequested && !state.driver.lifecycle.stoppedBeforeRun;
+}
+
+// A stopped run does not replace a record the clip already has: the clip
+// reads that record back (the run removed its objects) and keeps it.
+bool keepEarlierRecord(AppState& state, int clip) {
+  CKTABLE& clips = *state.clips;
+  if (!stoppedByUser(state) || !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag)) return false;
+  ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
+  state.currentObject = -1;
+  return true;
+}
+
+}  // namespace
+
+bool runUnderWay(const AppState& state) { return state.analysis.running; }
+
+int startRun(AppState& state, CReplayThread& replay) {
+  if (state.currentClip < 0 || replay.controlBlock.videoKind == 0) return 0;
+  if (runUnderWay(state)) {
+    endOfClip(state, replay);
+    return 0;
+  }
+  const uint8_t* mask = maskFlagBytes(state);
+  // Closing the graph removes the consumer's onFrame, so the close must be
+  // handled before the consumer goes in.
+  closeGraph(replay);
+  if (!initRun(state, mask)) return 0;
+  state.analysis.running = true;
+  FrameConsumer consumer;
+  consumer.onFrame = [&state, &replay] { runFrame(state, replay); };
+  consumer.onFramesEnded = [&state, &replay] { endOfClip(state, replay); };
+  replay.setFrameConsumer(std::move(consumer));
+  publishWindow(state.analysis, replay);
+  replay.fieldOrderBbf = state.settings.p_bbf;
+  replay.currentClip = state.currentClip;
+  replay.chooseReplayPath();
+  replay.post(ReplayCommand::NextFrame);
+  return 1;
+}
+
+void runFrame(AppState& state, CReplayThread& replay) {
+  const ReplayControlBlock& block = replay.controlBlock;
+  const bool atEnd = replay.clipDuration() > 0 && replay.currentPosition() >= replay.clipDuration();
+  const bool wrongSize =
+      block.snapshot && (block.width != state.analysis.W || block.height != state.analysis.H);
+  const int more = analyseFrame(state, block.snapshot, block.width, block.height, atEnd);
+  publishWindow(state.analysis, replay);
+  if (more) replay.post(ReplayCommand::NextFrame);
+  // A frame the run cannot take (the clip's end, a frame of another size)
+  // ends the frames at once instead of leaving the run to the time limit.
+  if ((atEnd || wrongSize) && !runControl().stopRequested && runUnderWay(state)) {
+    replay.consumerLastFrame = -1;
+    replay.post(ReplayCommand::NextFrame);
+  }
+}
+
+void endOfClip(AppState& state, CReplayThread& replay) {
+  writeRunResults(state, replay.controlBlock.framesPerSecond);
+  state.driver.lifecycle.finishPending = true;
+  // Stepping stops with the graph; the consumer goes.
+  if (replay.frameSteppingMode()) replay.post(ReplayCommand::Close);
+  replay.clearFrameConsumer();
+  state.analysis.running = false;
+}
+
+void finishRun(AppState& state, CReplayThread& replay) {
+  RunLifecycle& lifecycle = state.driver.lifecycle;
+  if (!lifecycle.finishPending) return;
+  lifecycle.finishPending = false;
+  AnalysisRun& run = state.analysis;
+  const int clip = state.currentClip;
+  if (clip < 0 || !state.clips) return;
+  const int first = state.clips->GetInt(clip, ClipCol::oline);
+  if (run.fieldNo == 0 && !runControl().stopRequested) {
+    // Not one frame reached the analysis (a video that cannot be read, or
+    // of another frame size): another level would not help, and the clip
+    // keeps the record it had.
+    closeGraph(replay);
+    closeDialog(state);
+    ShowMessage("Cannot analyze %s: no frame of its video could be read",
+                state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
+    return;
+  }
+  if (first < 0) {
+    closeGraph(replay);
+    closeDialog(state);
+    warnFieldOrder(state);
+    return;
+  }
+  CKTABLE& objects = *state.objects;
+  if (lifecycle.dialogOpen && !runControl().stopRequested &&
+      wantsRetry(state.settings.autodl, run.tryNo, objects.GetInt(first, ObjCol::pix),
+                 objects.GetTextOrEmpty(first, ObjCol::class_),
+                 objects.GetFloat(first, ObjCol::av))) {
+    run.tryNo += 1;
+    if (run.tryNo == 3) {
+      run.dlAdjust += 6;
+      restrictToDetection(state);
+    } else {
+      run.dlAdjust -= 3;
+    }
+    if (startRun(state, replay)) return;
+  }
+  state.driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
+  closeGraph(replay);
+  closeDialog(state);
+  warnFieldOrder(state);
+}
+
+void stopRun(AppState& state, CReplayThread& replay) {
+  runControl().stopRequested = 1;
+  // Whatever the replay thread was doing has ended once it handled one more
+  // command; a run still open is ended here and counts as done.
+  closeGraph(replay);
+  if (runUnderWay(state)) endOfClip(state, replay);
+  drainMainThreadQueue();  // the replay thread's end message, when it came
+  if (state.driver.lifecycle.finishPending) finishRun(state, replay);
+}
+
+int analyzeClip(AppState& state) {
+  if (!state.replayThread) return 0;
+  return analyzeClip(state, *state.replayThread);
+}
+
+int analyzeClip(AppState& state, CReplayThread& replay) {
+  AnalysisDriver& driver = state.driver;
+  RunLifecycle& lifecycle = driver.lifecycle;
+  driver.recordWritten = 0;
+  if (state.currentClip < 0 || !state.clips || !state.objects) return 0;
+  RunControl& control = runControl();
+  control.stopRequested = 0;
+  state.progressDialog = nullptr;
+  state.analysis.dlAdjust = 0;
+  state.analysis.tryNo = 1;
+  lifecycle.finishPending = false;
+  lifecycle.stoppedBeforeRun = control.stopAll != 0;
+  if (driver.clipsTotal <= 0 || driver.clipsDone <= 0) driver.clipsDone = driver.clipsTotal = 1;
+
+  setMessageHandler(WM_FRAMES_ENDED,
+                    [&state, &replay](const Message&) { finishRun(state, replay); });
+  if (!startRun(state, replay)) {
+    clearMessageHandler(WM_FRAMES_ENDED);
+    return 0;
+  }
+  CKTABLE& clips = *state.clips;
+  char line1[1024];
+  std::snprintf(line1, sizeof line1, "Analyzing %d / %d \n%s %s", driver.clipsDone,
+                driver.clipsTotal, clips.GetTextOrEmpty(state.currentClip, ClipCol::directory),
+                clips.GetTextOrEmpty(state.currentClip, ClipCol::clip_name));
+  ProgressDialogSpec spec;
+  spec.line1 = line1;
+  spec.autoCloseMs = driver.timeLimitMs;
+  lifecycle.dialogOpen = true;
+  uiHooks().runProgressDialog(spec);
+  lifecycle.dialogOpen = false;
+  stopRun(state, replay);
+  clearMessageHandler(WM_FRAMES_ENDED);
+  return driver.recordWritten;
+}
+
+}  // namespace kv2
