@@ -1,10 +1,13 @@
 // kv2cli analyze DIR...: reads the clip directories as "read dir" does,
 // analyses every clip with a video as "analyze all" does, writes the analysis
-// records and ends with a summary. --jobs N shares the clips among N worker
-// processes; each clip is analysed exactly as one process would.
+// records and ends with a summary. --jobs N shares the clips among this
+// process and N - 1 workers; each clip is analysed exactly as one process
+// would.
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -20,6 +23,7 @@
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
+#include "platform/headless/headless_ui.h"
 #include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_thread.h"
@@ -78,22 +82,36 @@ void printSummary(AppState& state, double seconds) {
   std::fflush(stdout);
 }
 
-struct WorkerSlice {
-  int index = 0;  // this process takes the clips with ordinal % count == index
-  int count = 1;
+// The clips of one list shared among the processes of a batch. Every
+// process lists the same directories, so the clips with a video come in the
+// same order everywhere; a process claims the next position from a counter
+// in memory shared with the others whenever it is ready for another clip, so
+// one that got short clips takes more instead of waiting for the others at
+// the end. Made before the workers, who inherit it.
+class ClipClaims {
+ public:
+  ClipClaims() {
+    void* at = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) counter_ = static_cast<int*>(at);
+  }
+  ClipClaims(const ClipClaims&) = delete;
+  ClipClaims& operator=(const ClipClaims&) = delete;
+  ~ClipClaims() {
+    if (counter_) munmap(counter_, sizeof(int));
+  }
+  bool ready() const { return counter_ != nullptr; }
+  // The next position nobody has claimed yet: 0, 1, 2 ... over all processes.
+  int next() { return std::atomic_ref<int>(*counter_).fetch_add(1); }
+
+ private:
+  static_assert(std::atomic_ref<int>::is_always_lock_free, "the counter is shared by processes");
+  int* counter_ = nullptr;
 };
 
-bool parseSlice(const std::string& text, WorkerSlice& slice) {
-  char extra = 0;
-  return std::sscanf(text.c_str(), "%d/%d%c", &slice.index, &slice.count, &extra) == 2 &&
-         slice.count >= 1 && slice.count <= kMaxJobs && slice.index >= 0 &&
-         slice.index < slice.count;
-}
-
-// Analyses the listed clips of this process's slice. Returns 1 when every
-// clip of the slice was analysed, 0 when the batch was ended early (a
-// cancel at a calibration question).
-int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* listed) {
+// Analyses the listed clips this process claims. Returns 1 when the batch
+// ran to its end, 0 when it was ended early (a cancel at a calibration
+// question).
+int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) {
   CReplayThread& replay = *state.replayThread;
   replay.installMessageHandlers();
   clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
@@ -101,18 +119,24 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
   };
   CKTABLE& clips = *state.clips;
   std::vector<int> ordinal(clips.lineCount(), -1);
-  int videos = 0, mine = 0;
+  int videos = 0;
   for (int line = 0; line < clips.lineCount(); ++line)
-    if (hasVideo(clips, line)) {
-      ordinal[line] = videos++;
-      if (ordinal[line] % slice.count == slice.index) ++mine;
-    }
+    if (hasVideo(clips, line)) ordinal[line] = videos++;
   *listed = videos;
 
   AnalysisDriver& driver = analysisDriver();
-  driver.include = [&ordinal, slice](AppState&, int line) {
-    return line < static_cast<int>(ordinal.size()) && ordinal[line] >= 0 &&
-           ordinal[line] % slice.count == slice.index;
+  // "analyze all" offers the clips in list order; this process takes the
+  // one at the position it claimed and claims the next once that is done.
+  // Claims only grow, so the claimed position is never behind the offer.
+  int claimed = -1;
+  int taken = 0;
+  driver.include = [&](AppState&, int line) {
+    if (line >= static_cast<int>(ordinal.size()) || ordinal[line] < 0) return false;
+    if (claimed < 0) claimed = claims.next();
+    if (ordinal[line] != claimed) return false;
+    claimed = -1;
+    ++taken;
+    return true;
   };
   int done = 0;
   const auto start = Clock::now();
@@ -125,59 +149,65 @@ int analyseListed(AppState& state, const WorkerSlice& slice, bool quiet, int* li
     clipStart = now;
     if (quiet) return;
     const double fps = clipSeconds > 0 ? s.analysis.fieldNo / clipSeconds : 0;
-    const double left = done > 0 ? allSeconds / done * (mine - done) : 0;
-    std::fprintf(stderr, "%sclip %d of %d %s  %.0f frames/s  %.0f s left\n",
-                 slice.count > 1 ? ("[" + std::to_string(slice.index + 1) + "] ").c_str() : "",
-                 done, mine, s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
+    const double left = allSeconds / done * (videos - done);
+    std::fprintf(stderr, "clip %d of %d %s  %.0f frames/s  %.0f s left\n", done, videos,
+                 s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
   };
   installEngineSlots(driver);
   state.currentClip = -1;
   analyzeAll(state);
   replay.removeMessageHandlers();
   driver = AnalysisDriver{};
-  if (done < mine) {
-    std::fprintf(stderr, "kv2cli analyze: the batch was ended after %d of %d clips\n", done, mine);
+  if (done < taken || runControl().stopAll) {
+    std::fprintf(stderr, "kv2cli analyze: the batch was ended after %d clips\n", done);
     return 0;
   }
   return 1;
 }
 
-// Runs count copies of this program as workers over disjoint clips and
-// waits for them. Returns 0 when all ended well.
-int runWorkers(const Args& args, int count) {
-  std::vector<std::string> argv = {"/proc/self/exe", "analyze", "--quiet"};
-  if (args.has("home")) argv.insert(argv.end(), {"--home", args.value("home")});
-  if (args.has("log")) argv.push_back("--log");
-  if (args.has("no")) argv.push_back("--no");  // the answer to the poor-link-fit question
-  const size_t sliceAt = argv.size() + 1;
-  argv.insert(argv.end(), {"--worker", ""});
-  argv.push_back("--");
-  for (const std::string& dir : args.positional()) argv.push_back(dir);
-  std::fflush(nullptr);
-  std::vector<pid_t> children;
-  for (int i = 0; i < count; ++i) {
-    argv[sliceAt] = std::to_string(i) + "/" + std::to_string(count);
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execv("/proc/self/exe", cargs.data());
-      _exit(127);
+// The worker processes of a batch: copies of this process made at the end
+// of its start-up, when the settings, catalogues, maps and tables are loaded
+// and no thread runs yet. Each goes on from there as a worker, without
+// loading the same files again.
+class Workers {
+ public:
+  // Makes count workers. Returns in the parent and in every worker, where
+  // isWorker() then holds. Clips are claimed, so fewer workers than asked
+  // for (the system refused a process) only take longer.
+  void fork(int count) {
+    std::fflush(nullptr);  // nothing buffered is written twice
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        children_.clear();
+        worker_ = true;
+        return;
+      }
+      if (pid < 0) {
+        std::fprintf(stderr, "kv2cli analyze: cannot start worker %d\n", i + 1);
+        return;
+      }
+      children_.push_back(pid);
     }
-    if (pid < 0) {
-      std::fprintf(stderr, "kv2cli analyze: cannot start worker %d\n", i + 1);
-      break;
+  }
+  bool isWorker() const { return worker_; }
+  // Waits for every worker; true when all ended well.
+  bool wait() {
+    bool ok = true;
+    for (pid_t pid : children_) {
+      int status = 0;
+      if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ok = false;
     }
-    children.push_back(pid);
+    children_.clear();
+    return ok;
   }
-  int failed = children.size() == static_cast<size_t>(count) ? 0 : 1;
-  for (pid_t pid : children) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
-  }
-  return failed;
-}
+  ~Workers() { wait(); }
+
+ private:
+  std::vector<pid_t> children_;
+  bool worker_ = false;
+};
 
 int runAnalyze(const Args& args) {
   if (args.positional().empty()) return fail("give at least one clip directory (see --help)");
@@ -185,35 +215,50 @@ int runAnalyze(const Args& args) {
   std::string error;
   if (!args.intValue("jobs", 1, jobs, error) || jobs < 1 || jobs > kMaxJobs)
     return fail("--jobs wants a number from 1 to 64");
-  WorkerSlice slice;
-  if (args.has("worker") && !parseSlice(args.value("worker"), slice))
-    return fail("--worker wants I/N");
-  const bool quiet = args.has("quiet") || args.has("worker");
+  ClipClaims claims;
+  if (!claims.ready()) return fail("cannot share the clips among the jobs");
+  // Several processes would write their progress lines over each other.
+  if (jobs > 1)
+    if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->setShowProgress(false);
   const auto start = Clock::now();
-  int workersFailed = 0;
-  if (jobs > 1 && !args.has("worker")) workersFailed = runWorkers(args, jobs);
-
-  startupHooks().saveAtShutDown = false;
+  Workers workers;
+  bool workersOk = true;
+  StartupHooks& hooks = startupHooks();
+  const auto startReplayThread = hooks.startReplayThread;
+  hooks.saveAtShutDown = false;
+  // The workers split off just before the replay thread starts: the last
+  // step of the start-up, and the first thread of the process.
+  hooks.startReplayThread = [&](AppState& state) {
+    if (jobs > 1) workers.fork(jobs - 1);
+    if (startReplayThread) startReplayThread(state);
+  };
   int status = 0;
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& state = appState();
+    const bool quiet = args.has("quiet") || jobs > 1;
     state.settings.a_log = args.has("log") ? 1 : 0;
     const int listed = listClips(state, args.positional());
     if (listed <= 0) {
-      std::fprintf(stderr, "kv2cli analyze: no clips in the given directories\n");
+      if (!workers.isWorker())
+        std::fprintf(stderr, "kv2cli analyze: no clips in the given directories\n");
       status = 1;
       return;
     }
     int videos = 0;
-    if ((jobs == 1 || args.has("worker")) && !analyseListed(state, slice, quiet, &videos))
-      status = 1;
-    if (args.has("worker")) return;
-    if (jobs > 1) listClips(state, args.positional());  // the workers' records
+    if (!analyseListed(state, claims, quiet, &videos)) status = 1;
+    if (workers.isWorker()) return;
+    if (jobs > 1) {
+      workersOk = workers.wait() && workersOk;
+      listClips(state, args.positional());  // the workers' records
+    }
     printSummary(state, std::chrono::duration<double>(Clock::now() - start).count());
   });
+  startupHooks().startReplayThread = startReplayThread;
+  if (workers.isWorker()) return status;
+  workersOk = workers.wait() && workersOk;
   if (started < 0) return 2;
   if (!started) return 1;
-  return workersFailed ? 1 : status;
+  return workersOk ? status : 1;
 }
 
 const CommandRegistration kRegistration{
@@ -231,16 +276,16 @@ const CommandRegistration kRegistration{
             "carries the adjusted profile; --no answers the question about a poor link fit\n"
             "(AP.a_maskc) with cancel, which ends the batch.\n\n"
             "--log writes the analysis log <base name>.txt beside each clip.\n"
-            "--jobs N shares the clips among N worker processes; the records are the same\n"
-            "as those of one process. To spread a large archive over many machines, run one\n"
+            "--jobs N shares the clips among this process and N - 1 workers, each taking the\n"
+            "next clip when it is done with one; the records are the same as those of one\n"
+            "process. To spread a large archive over many machines, run one\n"
             "kv2cli analyze per clip directory under a scheduler (docs/batch_analysis.md).\n\n"
             "Exit status: 0 done, 1 start-up failed, no clips, a worker failed or a cancel\n"
             "ended the batch early, 2 bad arguments or no program directory, 247 fatal\n"
             "error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
-             {"jobs", true, "number of worker processes (default 1)", "N"},
-             {"worker", true, "internal: analyse slice I of N of the clips", "I/N"}},
+             {"jobs", true, "number of processes sharing the clips (default 1)", "N"}},
             runAnalyze}};
 
 }  // namespace

@@ -73,6 +73,12 @@ TEST(AnalyzeCommand, WritesOneRecordPerClipTheSameWithTwoJobs) {
   const auto second = records(night);
   ASSERT_EQ(second.size(), first.size());
   for (const auto& [name, text] : first) EXPECT_TRUE(second.at(name) == text) << name;
+  // The summary counts the records of both processes, each once.
+  const auto counts = [](const std::string& out) {
+    const size_t from = out.find("clips"), to = out.find("time");
+    return from < to && to != std::string::npos ? out.substr(from, to - from) : out;
+  };
+  EXPECT_EQ(counts(two.out), counts(one.out));
 }
 
 TEST(AnalyzeCommand, BrokenClipsGetAMessageAndTheBatchGoesOn) {
