@@ -5,8 +5,9 @@
 namespace kv2 {
 
 ReplayPipeline::ReplayPipeline(Mode mode, ReplayControlBlock& block,
-                               std::function<void()> eventPosted)
-    : mode_(mode), block_(block), eventPosted_(std::move(eventPosted)) {}
+                               std::function<void()> eventPosted, std::mutex* snapshotLock)
+    : mode_(mode), block_(block), eventPosted_(std::move(eventPosted)),
+      snapshotLock_(snapshotLock) {}
 
 ReplayPipeline::~ReplayPipeline() {
   if (aheadThread_.joinable()) {
@@ -151,7 +152,11 @@ bool ReplayPipeline::deliverLocked(int64_t frame) {
   delivered_ = true;
   position_.store(frame * frameTime_);
   int32_t deliver = 0;
-  api_->receive(filter_, staging_.data(), static_cast<int64_t>(staging_.size()), &deliver);
+  {
+    std::unique_lock<std::mutex> snapshot;
+    if (snapshotLock_) snapshot = std::unique_lock<std::mutex>(*snapshotLock_);
+    api_->receive(filter_, staging_.data(), static_cast<int64_t>(staging_.size()), &deliver);
+  }
   if (deliver && writer_.isOpen() && !writer_.write(decoder_)) {
     writer_.abort();
     postEvent(kEventErrorAbort, -1);

@@ -43,7 +43,11 @@ class ReplayPipeline {
   enum class State { Stopped, Paused, Running };
 
   // eventPosted runs (on the replay thread) whenever an event is queued.
-  ReplayPipeline(Mode mode, ReplayControlBlock& block, std::function<void()> eventPosted);
+  // snapshotLock (may be null) is held while a frame goes through the filter,
+  // which copies it into the block's snapshot; readers of the snapshot on
+  // other threads hold it too.
+  ReplayPipeline(Mode mode, ReplayControlBlock& block, std::function<void()> eventPosted,
+                 std::mutex* snapshotLock = nullptr);
   ~ReplayPipeline();
   ReplayPipeline(const ReplayPipeline&) = delete;
   ReplayPipeline& operator=(const ReplayPipeline&) = delete;
@@ -96,6 +100,7 @@ class ReplayPipeline {
   const Mode mode_;
   ReplayControlBlock& block_;
   std::function<void()> eventPosted_;
+  std::mutex* const snapshotLock_;
   mutable std::mutex lock_;
   ClipDecoder decoder_;
   AviRangeWriter writer_;

@@ -195,8 +195,8 @@ bool CReplayThread::buildGraph() {
   const ReplayPipeline::Mode mode = stepping                 ? ReplayPipeline::Mode::FrameStepping
                                     : controlBlock.rangeMode ? ReplayPipeline::Mode::Range
                                                              : ReplayPipeline::Mode::View;
-  auto graph = std::make_shared<ReplayPipeline>(mode, controlBlock,
-                                                [] { mainThreadQueue().post(WM_GRAPH_EVENT); });
+  auto graph = std::make_shared<ReplayPipeline>(
+      mode, controlBlock, [] { mainThreadQueue().post(WM_GRAPH_EVENT); }, &snapshotLock_);
   const bool wmv = controlBlock.videoKind == 'w';
 
   // Source and decoder.
@@ -261,14 +261,19 @@ bool CReplayThread::buildGraph() {
   } else {
     controlBlock.notify = &CReplayThread::notifyMainThread;
     controlBlock.notifyContext = this;
-    snapshot_.reset(new (std::nothrow)
-                        uint8_t[static_cast<size_t>(controlBlock.snapshotBytes) + 1]);
-    if (!snapshot_) {
+    bool allocated = false;
+    {
+      std::lock_guard<std::mutex> guard(snapshotLock_);
+      snapshot_.reset(new (std::nothrow)
+                          uint8_t[static_cast<size_t>(controlBlock.snapshotBytes) + 1]);
+      controlBlock.snapshot = snapshot_.get();
+      allocated = snapshot_ != nullptr;
+    }
+    if (!allocated) {
       ShowMessage("Insufficient memory available for Replay SnapShot");
       closeGraph();
       return false;
     }
-    controlBlock.snapshot = snapshot_.get();
   }
   {
     std::lock_guard<std::mutex> guard(pipelineLock_);
@@ -289,8 +294,11 @@ void CReplayThread::closeGraph() {
   }
   if (graph) graph->stop();
   graph.reset();
-  controlBlock.snapshot = nullptr;
-  snapshot_.reset();
+  {
+    std::lock_guard<std::mutex> guard(snapshotLock_);
+    controlBlock.snapshot = nullptr;
+    snapshot_.reset();
+  }
   videoWindowShown_ = false;
   {
     std::lock_guard<std::mutex> guard(consumerLock_);
@@ -443,6 +451,12 @@ void CReplayThread::framesEnded() {
   }
   if (ended) ended();
   mainThreadQueue().post(WM_FRAMES_ENDED);
+}
+
+void CReplayThread::withSnapshot(
+    const std::function<void(const ReplayControlBlock& block)>& read) {
+  std::lock_guard<std::mutex> guard(snapshotLock_);
+  read(controlBlock);
 }
 
 void CReplayThread::setFrameConsumer(FrameConsumer consumer) {

@@ -86,6 +86,14 @@ class CReplayThread {
   // hold it across a call while the replay thread closes the graph.
   std::shared_ptr<ReplayPipeline> pipeline() const;
 
+  // Runs read with the control block while no frame is copied into the
+  // snapshot and the snapshot cannot be freed (block.snapshot is null when
+  // there is none). For readers that do not hold the consumer's turn, such as
+  // a view painting frames as they arrive while the clip plays: a frame
+  // consumer reads the snapshot in onFrame before it asks for the next frame,
+  // and no frame is delivered until it asks.
+  void withSnapshot(const std::function<void(const ReplayControlBlock& block)>& read);
+
   // Shared with the filter.
   ReplayControlBlock controlBlock{};
   // Set by clip loading and by the pages before they post a command.
@@ -137,6 +145,7 @@ class CReplayThread {
   std::atomic<bool> videoWindowShown_{false};
   mutable std::mutex pipelineLock_;
   std::shared_ptr<ReplayPipeline> pipeline_;
+  std::mutex snapshotLock_;  // controlBlock.snapshot, snapshot_ and their pixels
   std::unique_ptr<uint8_t[]> snapshot_;
   std::mutex consumerLock_;
   FrameConsumer consumer_;

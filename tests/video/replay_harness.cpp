@@ -31,10 +31,13 @@ ReplayHarness::ReplayHarness() {
   runControl().stopRequested = 0;
   runControl().progressOpen = 0;
   replay.installMessageHandlers();
-  // Record every frame after the thread's own handler ran.
+  // Record every frame after the thread's own handler ran. A consumer may
+  // have asked for the next frame by then, and a playing clip goes on
+  // anyway, so the snapshot is read as a view reads it.
   setMessageHandler(WM_FRAME_READY, [this](const Message&) {
     replay.handleFrameReady();
-    frames.push_back(readSnapshot(replay.controlBlock));
+    replay.withSnapshot(
+        [this](const ReplayControlBlock& block) { frames.push_back(readSnapshot(block)); });
   });
   setMessageHandler(WM_FRAMES_ENDED, [this](const Message&) { ++framesEndedMessages; });
   replay.viewHooks.setPlayButtonText = [this](const char* text) { playButton = text; };
