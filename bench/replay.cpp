@@ -100,7 +100,7 @@ void BM_FrameStepping(benchmark::State& state, const Codec* codec) {
   for (auto _ : state) {
     const int target = ended + 1;
     replay.post(kv2::ReplayCommand::NextFrame);
-    kv2::runNestedLoop([&] { return ended >= target; }, std::chrono::milliseconds(1));
+    kv2::runNestedLoop([&] { return ended >= target; });
     state.PauseTiming();
     replay.postAndWait(kv2::ReplayCommand::Close);
     replay.setFrameConsumer(consumer);  // Close cleared onFrame

@@ -31,6 +31,18 @@ bool MessageQueue::takeFor(Message& out, std::chrono::milliseconds timeout) {
   return true;
 }
 
+bool MessageQueue::takeUntil(Message& out, std::chrono::steady_clock::time_point deadline) {
+  if (deadline == std::chrono::steady_clock::time_point::max()) {
+    out = take();
+    return true;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!ready_.wait_until(lock, deadline, [this] { return !messages_.empty(); })) return false;
+  out = messages_.front();
+  messages_.pop_front();
+  return true;
+}
+
 Message MessageQueue::take() {
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [this] { return !messages_.empty(); });
@@ -91,11 +103,14 @@ int drainMainThreadQueue() {
   return count;
 }
 
-void runNestedLoop(const std::function<bool()>& done, std::chrono::milliseconds poll) {
+bool runNestedLoop(const std::function<bool()>& done,
+                   std::chrono::steady_clock::time_point deadline) {
   while (!done()) {
     Message message;
-    if (mainThreadQueue().takeFor(message, poll)) dispatchMessage(message);
+    if (!mainThreadQueue().takeUntil(message, deadline)) return done();
+    dispatchMessage(message);
   }
+  return true;
 }
 
 }  // namespace kv2

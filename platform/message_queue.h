@@ -29,6 +29,9 @@ class MessageQueue {
   bool tryTake(Message& out);
   // Blocks until a message arrives or the timeout passes; false on timeout.
   bool takeFor(Message& out, std::chrono::milliseconds timeout);
+  // Blocks until a message arrives or the deadline passes (never with
+  // time_point::max()); false at the deadline.
+  bool takeUntil(Message& out, std::chrono::steady_clock::time_point deadline);
   // Blocks until a message arrives.
   Message take();
   // Drops every queued message.
@@ -58,9 +61,12 @@ bool dispatchMessage(const Message& message);
 int drainMainThreadQueue();
 
 // Runs a nested loop on the main thread, dispatching messages until done()
-// answers true (checked after each message and on every wake-up). A modal
-// dialog in the headless front end is exactly this loop.
-void runNestedLoop(const std::function<bool()>& done,
-                   std::chrono::milliseconds poll = std::chrono::milliseconds(50));
+// answers true or the deadline passes; returns done(). done() is asked
+// before the first wait and after each message, so what it looks at must
+// change only through the messages: the loop sleeps until the next one. A
+// modal dialog in the headless front end is exactly this loop.
+bool runNestedLoop(const std::function<bool()>& done,
+                   std::chrono::steady_clock::time_point deadline =
+                       std::chrono::steady_clock::time_point::max());
 
 }  // namespace kv2

@@ -96,9 +96,7 @@ void CReplayThread::threadMain() {
         got = queue_.tryTake(message);
         if (!got) graph->streamOne();
       } else {
-        // Rounded up, so that the frame is due when the wait ends.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-        got = queue_.takeFor(message, wait);
+        got = queue_.takeUntil(message, due);
       }
       if (got) takeCommand(message);
       continue;

@@ -58,14 +58,12 @@ void HeadlessUi::runProgressDialog(const ProgressDialogSpec& spec) {
   control.progressOpen = 1;
   setProgressText(1, spec.line1);
   setProgressText(2, spec.line2);
-  const auto start = std::chrono::steady_clock::now();
-  runNestedLoop([&] {
-    if (closed) return true;
-    if (spec.autoCloseMs > 0 &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(spec.autoCloseMs))
-      return true;
-    return false;
-  });
+  // The time limit closes it like the close message does.
+  const auto deadline =
+      spec.autoCloseMs > 0
+          ? std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.autoCloseMs)
+          : std::chrono::steady_clock::time_point::max();
+  runNestedLoop([&] { return closed; }, deadline);
   clearMessageHandler(WM_CLOSE_PROGRESS);
   control.progressOpen = 0;
   control.stopRequested = 1;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "platform/headless/headless_ui.h"
 #include "platform/message_ids.h"
+#include "platform/ui_hooks.h"
 
 namespace kv2 {
 namespace {
@@ -42,6 +45,33 @@ TEST(MessageQueue, NestedLoopDispatchesUntilDone) {
   clearMessageHandler(WM_FRAME_READY);
   clearMessageHandler(WM_CLOSE_PROGRESS);
   EXPECT_FALSE(dispatchMessage(Message{WM_FRAME_READY, 0, 0}));
+}
+
+TEST(MessageQueue, NestedLoopEndsAtItsDeadlineWithoutAMessage) {
+  mainThreadQueue().clear();
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  EXPECT_FALSE(runNestedLoop([] { return false; }, soon));
+  EXPECT_GE(std::chrono::steady_clock::now(), soon);
+  EXPECT_TRUE(runNestedLoop([] { return true; }, soon));  // done before any wait
+}
+
+TEST(HeadlessUi, ProgressDialogClosesByMessageOrAtItsTimeLimit) {
+  HeadlessUi ui;
+  ui.setShowProgress(false);
+  mainThreadQueue().clear();
+  runControl().stopRequested = 0;
+  ProgressDialogSpec limited;
+  limited.autoCloseMs = 20;
+  ui.runProgressDialog(limited);  // nothing closes it but the limit
+  EXPECT_EQ(runControl().progressOpen, 0);
+  EXPECT_EQ(runControl().stopRequested, 1);
+
+  // Without a limit it waits for the close message, however late it comes.
+  std::thread closer([] { mainThreadQueue().post(WM_CLOSE_PROGRESS); });
+  ui.runProgressDialog(ProgressDialogSpec{});
+  closer.join();
+  EXPECT_EQ(runControl().progressOpen, 0);
+  runControl().stopRequested = 0;
 }
 
 }  // namespace

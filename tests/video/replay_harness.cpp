@@ -61,7 +61,7 @@ void ReplayHarness::load(const std::string& path, char kind) {
 }
 
 void ReplayHarness::waitFor(const std::function<bool()>& done) {
-  runNestedLoop(done, std::chrono::milliseconds(5));
+  runNestedLoop(done);
 }
 
 void ReplayHarness::command(ReplayCommand command, intptr_t lParam) {
