@@ -3,6 +3,7 @@
 #include "core/engine_slots.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/string_pool.h"
+#include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
 #include "video/replay_thread.h"
 
@@ -30,8 +31,13 @@ void resetAppState() {
     *table = nullptr;
   }
   resetStringPool();
+  // What the old object left on the main thread's queue, the handlers that
+  // point into it and the stop flags of its runs do not reach the new one.
+  mainThreadQueue().clear();
+  clearMessageHandlers();
   runControl().stopAll = 0;
   runControl().stopRequested = 0;
+  runControl().progressOpen = 0;
   stateSlot() = std::make_unique<AppState>();
 }
 

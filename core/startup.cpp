@@ -125,13 +125,13 @@ void loadTables(AppState& state) {
   state.clipDirs = CreateTable(clipDirectorySchema);
   state.eClasses = CreateTable(eClassSchema);
 
-  state.eClasses->LoadCsv(inDir(state.programDir, eClassSchema.fileName), kCsvStrict);
-  state.clipDirs->LoadCsv(inDir(state.programDir, clipDirectorySchema.fileName), kCsvStrict);
+  state.eClasses->LoadCsv(inDir(state.programDir, state.eClasses->fileName()), kCsvStrict);
+  state.clipDirs->LoadCsv(inDir(state.programDir, state.clipDirs->fileName()), kCsvStrict);
 
-  SetSchemaFileName(streamSchema, state.settings.catalog);
+  state.streams->setFileName(state.settings.catalog);
   state.streams->Clear();
   state.streams->AppendLine();  // line 0: the sporadic pseudo-stream
-  state.streams->LoadCsv(inDir(state.programDir, streamSchema.fileName), kCsvCatalogue);
+  state.streams->LoadCsv(inDir(state.programDir, state.streams->fileName()), kCsvCatalogue);
   startupHooks().completeCatalogue(state);
 }
 
@@ -172,9 +172,8 @@ int startUpState(const std::string& programDir, StartupObserver* observer) {
   state.addedMarkCount = -1;
   PoolStore("initial str");
 
-  resetTableSchemas();
   state.leapSeconds = CreateTable(leapSecondSchema);
-  state.leapSeconds->LoadCsv(inDir(programDir, leapSecondSchema.fileName), kCsvStrict);
+  state.leapSeconds->LoadCsv(inDir(programDir, state.leapSeconds->fileName()), kCsvStrict);
   const int leapLines = state.leapSeconds->lineCount();
   if (leapLines == 0 || leapLines > kMaxLeapSecondLines) FatalError("ZUZa_LeapSec.csv invalid");
   startupHooks().loadLeapSeconds(state);
@@ -215,8 +214,8 @@ void shutDownState() {
 
   const bool save = startupHooks().saveAtShutDown;
   if (save) {
-    state.eClasses->SaveCsv(inDir(state.programDir, eClassSchema.fileName));
-    state.clipDirs->SaveCsv(inDir(state.programDir, clipDirectorySchema.fileName));
+    state.eClasses->SaveCsv(inDir(state.programDir, state.eClasses->fileName()));
+    state.clipDirs->SaveCsv(inDir(state.programDir, state.clipDirs->fileName()));
   }
 
   for (CKTABLE** table :

@@ -84,6 +84,8 @@ void setMessageHandler(uint32_t number, MessageHandler handler) {
 
 void clearMessageHandler(uint32_t number) { handlers().erase(number); }
 
+void clearMessageHandlers() { handlers().clear(); }
+
 bool dispatchMessage(const Message& message) {
   auto it = handlers().find(message.number);
   if (it == handlers().end() || !it->second) return false;

@@ -55,6 +55,8 @@ MessageQueue& mainThreadQueue();
 using MessageHandler = std::function<void(const Message&)>;
 void setMessageHandler(uint32_t number, MessageHandler handler);
 void clearMessageHandler(uint32_t number);
+// Removes every handler (a fresh engine object starts without any).
+void clearMessageHandlers();
 // Calls the handler registered for the message; false when there is none.
 bool dispatchMessage(const Message& message);
 // Dispatches every queued main-thread message without waiting; returns the count.

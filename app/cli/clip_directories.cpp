@@ -13,7 +13,6 @@ namespace kv2::cli {
 
 void readClipDirectories(AppState& state, const std::vector<std::string>& dirs) {
   PoolStore("initial str");
-  resetTableSchemas();
   state.clips = CreateTable(clipSchema);
   state.objects = CreateTable(objectSchema);
   state.clipDirs = CreateTable(clipDirectorySchema);

@@ -238,7 +238,6 @@ bool readProfile(const Args& args, Inputs* in, std::string& error) {
   AppState& state = appState();
   setSettingsDefaults(state.settings, std::string(), std::string());
   PoolStore("initial str");
-  resetTableSchemas();
   state.clips = CreateTable(clipSchema);
   const int held = loadProfileFile(state, path);
   in->profile = state.settings.profile;

@@ -16,15 +16,6 @@ constexpr long long kMaxTableLines = 16 * 1024 * 1024;
 
 }  // namespace
 
-void SetSchemaFileName(TableSchema& schema, const char* fileName) {
-  if (!fileName) fileName = "";
-  const std::size_t length = std::strlen(fileName);
-  if (length > static_cast<std::size_t>(kMaxSchemaFileName)) {
-    FatalError("CKTABLE file name too long");
-  }
-  std::memcpy(schema.fileName, fileName, length + 1);
-}
-
 CKTABLE* CreateTable(const TableSchema& schema) {
   auto* table = new CKTABLE(&schema);
   table->addBlock();

@@ -40,7 +40,6 @@ constexpr int kCellShortText = 9;  // up to 7 characters inside the cell
 constexpr int kMaxTextLength = 1023;    // longest type-8 text
 constexpr int kMaxShortTextLength = 7;  // longest type-9 text
 constexpr int kMaxColumnNameLength = 31;
-constexpr int kMaxSchemaFileName = 1023;
 
 // LoadCsv modes.
 constexpr int kCsvStrict = 0;     // version field first, texts begin with "_"
@@ -52,18 +51,16 @@ struct ColumnDef {
   const char* name;  // CSV header (as "_name"), XML attribute, grid title
 };
 
-// One static instance per table kind. The file name is a buffer because the
-// stream catalogue's is replaced by the name from the settings.
+// One constant instance per table kind. A table starts with the schema's file
+// name; the stream catalogue's table takes the name from the settings.
 struct TableSchema {
-  char fileName[kMaxSchemaFileName + 1];
+  const char* fileName;
   std::uint32_t version;  // first field of every CSV data line
   int linesPerBlock;
   int columnCount;  // including column 0
   const ColumnDef* columns;
 };
 
-// Replaces a schema's file name; names longer than 1023 characters are fatal.
-void SetSchemaFileName(TableSchema& schema, const char* fileName);
 
 // The 8-byte cell. Which member is meaningful is decided by the column type.
 union Cell {
@@ -95,6 +92,10 @@ class CKTABLE {
   // One past the highest line index in use; deleted lines inside count.
   int lineCount() const { return lineCount_; }
   const TableSchema& schema() const { return *schema_; }
+  // The file the table is loaded from and saved to, in the program directory
+  // (the schema's name unless replaced); damage messages name it.
+  const std::string& fileName() const { return fileName_; }
+  void setFileName(std::string fileName) { fileName_ = std::move(fileName); }
   int columnCount() const { return schema_->columnCount; }
   int columnType(int column) const;
 
@@ -151,7 +152,7 @@ class CKTABLE {
   void WriteCsv(std::FILE* out);
 
  private:
-  explicit CKTABLE(const TableSchema* schema) : schema_(schema) {}
+  explicit CKTABLE(const TableSchema* schema) : schema_(schema), fileName_(schema->fileName) {}
   ~CKTABLE();
   friend CKTABLE* CreateTable(const TableSchema& schema);
   friend void FreeTable(CKTABLE* table);
@@ -164,6 +165,7 @@ class CKTABLE {
   int reportDamage(int column);
 
   const TableSchema* schema_;
+  std::string fileName_;
   int lineCount_ = 0;
   CellBlock* firstBlock_ = nullptr;
   CellBlock* lastBlock_ = nullptr;

@@ -32,7 +32,7 @@ std::size_t textFieldLength(const char* field) { return std::strcspn(field, ",\n
 }  // namespace
 
 int CKTABLE::reportDamage(int column) {
-  ShowMessage("%s was broken\n line=%d,row=%d\nPlease Stop and check", schema_->fileName,
+  ShowMessage("%s was broken\n line=%d,row=%d\nPlease Stop and check", fileName_.c_str(),
               lineCount_, column);
   return 0;
 }

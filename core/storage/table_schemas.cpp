@@ -275,22 +275,13 @@ static_assert(std::size(kObjectSchemaColumns) == ObjCol::kCount);
 
 }  // namespace
 
-TableSchema leapSecondSchema = {"ZUZa_LSec.csv", 101, 100, LeapCol::kCount,
+const TableSchema leapSecondSchema = {"ZUZa_LSec.csv", 101, 100, LeapCol::kCount,
                                 kLeapSecondSchemaColumns};
-TableSchema clipDirectorySchema = {"KV2_DIR.csv", 101, 100, DirCol::kCount,
+const TableSchema clipDirectorySchema = {"KV2_DIR.csv", 101, 100, DirCol::kCount,
                                    kClipDirectorySchemaColumns};
-TableSchema eClassSchema = {"KV2_EClass.csv", 101, 100, EClassCol::kCount, kEClassSchemaColumns};
-TableSchema streamSchema = {"J14.jx.csv", 401, 1000, StreamCol::kCount, kStreamSchemaColumns};
-TableSchema clipSchema = {"CLIP", 0, 1000, ClipCol::kCount, kClipSchemaColumns};
-TableSchema objectSchema = {"OBJ", 0, 1000, ObjCol::kCount, kObjectSchemaColumns};
-
-void resetTableSchemas() {
-  SetSchemaFileName(leapSecondSchema, "ZUZa_LSec.csv");
-  SetSchemaFileName(clipDirectorySchema, "KV2_DIR.csv");
-  SetSchemaFileName(eClassSchema, "KV2_EClass.csv");
-  SetSchemaFileName(streamSchema, "J14.jx.csv");
-  SetSchemaFileName(clipSchema, "CLIP");
-  SetSchemaFileName(objectSchema, "OBJ");
-}
+const TableSchema eClassSchema = {"KV2_EClass.csv", 101, 100, EClassCol::kCount, kEClassSchemaColumns};
+const TableSchema streamSchema = {"J14.jx.csv", 401, 1000, StreamCol::kCount, kStreamSchemaColumns};
+const TableSchema clipSchema = {"CLIP", 0, 1000, ClipCol::kCount, kClipSchemaColumns};
+const TableSchema objectSchema = {"OBJ", 0, 1000, ObjCol::kCount, kObjectSchemaColumns};
 
 }  // namespace kv2

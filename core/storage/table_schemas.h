@@ -6,23 +6,20 @@
 
 namespace kv2 {
 
-// The schemas (one per table kind, never freed). Their file names may be
-// replaced at run time (the stream catalogue's comes from the settings).
+// The schemas (one per table kind, constant). The stream catalogue's table
+// takes its file name from the settings ("AP.catalog") at start-up.
 // leap seconds
-extern TableSchema leapSecondSchema;
+extern const TableSchema leapSecondSchema;
 // clip directories
-extern TableSchema clipDirectorySchema;
+extern const TableSchema clipDirectorySchema;
 // E-classes
-extern TableSchema eClassSchema;
-// stream catalogue; its file name is replaced by "AP.catalog" at start-up
-extern TableSchema streamSchema;
+extern const TableSchema eClassSchema;
+// stream catalogue
+extern const TableSchema streamSchema;
 // clips, held in memory; the saved columns are the record attributes
-extern TableSchema clipSchema;
+extern const TableSchema clipSchema;
 // objects of the clips; the saved columns are the object element attributes
-extern TableSchema objectSchema;
-
-// Restores every schema's built-in file name (start-up and tests).
-void resetTableSchemas();
+extern const TableSchema objectSchema;
 
 // Columns of leapSecondSchema ("ZUZa_LSec.csv").
 namespace LeapCol {

@@ -125,7 +125,6 @@ std::string saveProfile(const std::string& home, const char* name) {
   using namespace kv2;
   test::ScopedRecordingUi ui;
   resetAppState();
-  resetTableSchemas();
   resetClipHooks();
   AppState& state = appState();
   state.programDir = home;

@@ -21,7 +21,6 @@ class ClipStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAppState();
-    resetTableSchemas();
     resetClipHooks();
     AppState& s = appState();
     s.programDir = home.path();

@@ -102,6 +102,17 @@ TEST_F(CsvFileTest, MissingFileLoadsNothingQuietlyAndEmptyFileIsDamage) {
   EXPECT_EQ(ui.ui.messages[0], damage("ZUZa_LSec.csv", 0, 0));
 }
 
+// The catalogue named in the settings belongs to its table alone: damage
+// names that file, and a table made afterwards has the built-in name again.
+TEST_F(CsvFileTest, DamageNamesTheFileNameGivenToTheTable) {
+  auto catalogue = makeTable(streamSchema);
+  catalogue->setFileName("M12.jx.csv");
+  EXPECT_EQ(load(*catalogue, ""), 0);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0], damage("M12.jx.csv", 0, 0));
+  EXPECT_EQ(makeTable(streamSchema)->fileName(), "J14.jx.csv");
+}
+
 TEST_F(CsvFileTest, DamagedLinesStopTheLoadAndKeepWhatWasRead) {
   struct Case {
     const char* what;
@@ -260,7 +271,7 @@ TEST_F(CsvFileTest, NumbersKeepTheirDecimalPointInAnyLocale) {
 TEST_F(CsvFileTest, ShippedTableFilesLoadWithoutDamage) {
   struct Case {
     const char* file;
-    TableSchema* schema;
+    const TableSchema* schema;
     int mode;
     int minLines;
   };

@@ -7,6 +7,9 @@
 #include <typeinfo>
 
 #include "core/app_state.h"
+#include "platform/message_ids.h"
+#include "platform/message_queue.h"
+#include "platform/ui_hooks.h"
 
 namespace kv2::test {
 namespace {
@@ -65,6 +68,25 @@ TEST(EngineObject, FreshObjectHasTheLowerLayersWiredToTheApplication) {
   state.reclass.clipSummary(state, 3);
   EXPECT_EQ(summaries, 1);
   resetAppState();
+}
+
+// A run of the old object may have left messages, handlers that point into
+// it and raised stop flags; none of them may reach the next object.
+TEST(EngineObject, ResetLeavesNoMessageHandlerOrStopFlagBehind) {
+  resetAppState();
+  int handled = 0;
+  setMessageHandler(WM_FRAMES_ENDED, [&handled](const Message&) { ++handled; });
+  mainThreadQueue().post(WM_FRAMES_ENDED);
+  runControl().stopAll = 1;
+  runControl().stopRequested = 1;
+  runControl().progressOpen = 1;
+  resetAppState();
+  EXPECT_EQ(mainThreadQueue().size(), 0u);
+  EXPECT_FALSE(dispatchMessage(Message{WM_FRAMES_ENDED, 0, 0}));
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(runControl().stopAll, 0);
+  EXPECT_EQ(runControl().stopRequested, 0);
+  EXPECT_EQ(runControl().progressOpen, 0);
 }
 
 }  // namespace

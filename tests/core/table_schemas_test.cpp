@@ -84,12 +84,5 @@ TEST(TableSchemasTest, NamedColumnsPointAtTheirNames) {
   for (const Case& c : cases) EXPECT_STREQ(c.schema->columns[c.column].name, c.name);
 }
 
-TEST(TableSchemasTest, FileNamesCanBeReplacedAndRestored) {
-  SetSchemaFileName(streamSchema, "M12.jx.csv");
-  EXPECT_STREQ(streamSchema.fileName, "M12.jx.csv");
-  resetTableSchemas();
-  EXPECT_STREQ(streamSchema.fileName, "J14.jx.csv");
-}
-
 }  // namespace
 }  // namespace kv2

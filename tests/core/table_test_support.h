@@ -19,19 +19,13 @@ using TablePtr = std::unique_ptr<CKTABLE, TableDeleter>;
 
 inline TablePtr makeTable(const TableSchema& schema) { return TablePtr(CreateTable(schema)); }
 
-// Starts every test with an empty pool and the built-in schema file names;
+// Starts every test with an empty pool;
 // tables made in a test must be gone before TearDown (declare them inside the
 // test body).
 class PoolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetStringPool();
-    resetTableSchemas();
-  }
-  void TearDown() override {
-    resetStringPool();
-    resetTableSchemas();
-  }
+  void SetUp() override { resetStringPool(); }
+  void TearDown() override { resetStringPool(); }
 };
 
 }  // namespace kv2::test

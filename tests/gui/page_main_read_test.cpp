@@ -24,7 +24,6 @@ class PageMainReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAppState();
-    resetTableSchemas();
     AppState& state = appState();
     state.programDir = home.path();
     state.clips = CreateTable(clipSchema);

@@ -26,7 +26,6 @@ class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAppState();
-    resetTableSchemas();
     AppState& s = appState();
     s.clips = CreateTable(clipSchema);
     s.objects = CreateTable(objectSchema);
