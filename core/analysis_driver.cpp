@@ -51,6 +51,15 @@ void summariseClip(AppState& state, int clip) {
 
 AnalysisDriver& analysisDriver() { return appState().driver; }
 
+void keepTrailFrames(const AnalysisRun& run, int trails, FramePaths& paths) {
+  paths.clear();
+  for (int t = 0; t < trails && t < kMaxPathObjects; ++t) {
+    const Trail& trail = run.trails[static_cast<size_t>(t)];
+    for (int i = 0; i < trail.len; ++i)
+      if (!paths.append(t, &run.objects[static_cast<size_t>(trail.objects[i])])) break;
+  }
+}
+
 bool wantsRetry(int autodl, int tryNo, int pix, const std::string& className, double av) {
   if (autodl == 0 || tryNo >= kMaxTries || pix >= kRetryPixLimit) return false;
   return className == "__none" || className == "__noise" || av < 0.0001;
@@ -72,6 +81,9 @@ void writeRunResults(AppState& state, double framesPerSecond) {
 
   driver.lifecycle.brightest = BrightestObject{};
   const int trails = linkTrails(run);
+  // The rows are measured in place, so the per-frame store can point at the
+  // trails' objects before their positions are filled in.
+  keepTrailFrames(run, trails, state.framePaths);
   const std::string clipName = clips.GetTextOrEmpty(clip, ClipCol::clip_name);
   const StarLinkSummary stars = driver.starLinks ? driver.starLinks(state) : StarLinkSummary{};
   AnalysisLog log;
