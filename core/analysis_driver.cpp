@@ -11,6 +11,7 @@
 #include "analysis/trail_linking.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
@@ -21,7 +22,7 @@ namespace kv2 {
 namespace {
 
 constexpr int kUnknownLength = 999999;
-constexpr int kVideoFlags = 0x1 | 0x2;
+constexpr int kVideoFlags = kFlagVideos;
 constexpr int kRecordFlag = 0x20000;
 constexpr int kRecordMediaPosition = 5;
 constexpr int kMediaLength = 8;

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "app/cli/progress_status.h"
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
+#include "core/storage/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/engine_slots.h"
@@ -32,7 +34,7 @@
 namespace kv2::cli {
 namespace {
 
-constexpr int kVideoFlags = 0x1 | 0x2;
+constexpr uint32_t kVideoFlags = kFlagVideos;
 constexpr int kMaxJobs = 64;
 
 using Clock = std::chrono::steady_clock;
@@ -246,6 +248,7 @@ int runAnalyze(const Args& args) {
     const bool quiet = args.has("quiet") || jobs > 1;
     state.settings.a_log = args.has("log") ? 1 : 0;
     const int listed = listClips(state, args.positional());
+    if (!workers.isWorker()) reportSkippedVideos(state);
     if (listed <= 0) {
       if (!workers.isWorker())
         std::fprintf(stderr, "kv2cli analyze: no clips in the given directories\n");
