@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "astro/calibration/profile_file.h"
@@ -94,8 +95,18 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
   const uint32_t mt = clips.GetUnsigned(line, ClipCol::MT);
   const float mb = clips.GetFloat(line, ClipCol::MB);
   const int oline = clips.GetInt(line, ClipCol::oline);
+  // A capture program that leaves the station and camera names empty does
+  // not erase those the program's settings give.
+  constexpr int kNames[] = {ClipCol::lid, ClipCol::sid, ClipCol::observer, ClipCol::cam,
+                            ClipCol::lens};
+  std::string names[std::size(kNames)];
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    names[i] = clips.GetTextOrEmpty(line, kNames[i]);
   clips.SetInt(line, ClipCol::drop, -1);
   ReadClipRecord(path, "halcyra_record", clips, line);
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    if (*clips.GetTextOrEmpty(line, kNames[i]) == '\0' && !names[i].empty())
+      clips.SetText(line, kNames[i], names[i].c_str());
   clips.SetText(line, ClipCol::clip_name, name.c_str());
   clips.SetText(line, ClipCol::directory, dir.c_str());
   clips.SetText(line, ClipCol::media, media.c_str());

@@ -63,6 +63,12 @@ double offCircle(double raDeg, double decDeg, double raP, double dcP) {
 TEST(EcsvPipeline, AnalysedClipsExportOneRowPerMeasuredFrameOnTheObjectsGreatCircle) {
   test::TempDir dir;
   const std::string home = test::makeHomeWithData(dir);
+  // The station and camera the exports name: set in the program directory,
+  // as the synthetic capture records leave them empty.
+  ASSERT_EQ(test::runKv2cli("settings --home '" + home +
+                            "' AP.p_lid=Tokyo AP.p_sid=TK1 AP.p_oname=Ito")
+                .status,
+            0);
   // One clip per directory, so each export directory holds one clip's files.
   const std::vector<std::string> makes = {"--kind shower --stream PER",
                                           "--kind sporadic --time 2026-08-12T22:10:00"};
@@ -87,6 +93,9 @@ TEST(EcsvPipeline, AnalysedClipsExportOneRowPerMeasuredFrameOnTheObjectsGreatCir
       ++files;
       const auto got = test::readWithAstropy(e.path().string());
       ASSERT_EQ(test::one(got, "status"), "0") << test::one(got, "Traceback");
+      EXPECT_TRUE(e.path().string().ends_with("_KV2_Tokyo_TK1.ecsv")) << e.path();
+      EXPECT_EQ(test::one(got, "meta camera_id"), "Tokyo_TK1");
+      EXPECT_EQ(test::one(got, "meta observer"), "Ito");
       const std::vector<std::string> rows = test::all(got, "row");
       // The file belongs to the object whose path has as many frames and
       // whose great circle its rows follow.
@@ -108,6 +117,32 @@ TEST(EcsvPipeline, AnalysedClipsExportOneRowPerMeasuredFrameOnTheObjectsGreatCir
     // means the path was cut short.
     EXPECT_GE(objects.front().frames, 10);
   }
+}
+
+}  // namespace
+}  // namespace kv2
+
+namespace kv2 {
+namespace {
+
+TEST(SettingsCommand, SetsKnownKeysAndWritesNothingForABadOne) {
+  test::TempDir dir;
+  const std::string home = dir.path();
+  const std::string file = home + "/KV2_PARAM.KVS";
+  for (const char* bad : {"AP.p_nokey=1", "AP.p_lid", "AP.p_head=many", "AP.p_tme=nan"}) {
+    const test::CliRun run = test::runKv2cli("settings --home '" + home + "' " + bad);
+    EXPECT_EQ(run.status, 2) << bad << run.out;
+    EXPECT_FALSE(fs::exists(file)) << bad;
+  }
+  const std::string tooLong(300, 'x');
+  EXPECT_EQ(test::runKv2cli("settings --home '" + home + "' AP.p_lid=" + tooLong).status, 2);
+  ASSERT_EQ(test::runKv2cli("settings --home '" + home + "' AP.p_lid=Tokyo AP.p_head=12").status,
+            0);
+  // A second run keeps what the first set.
+  ASSERT_EQ(test::runKv2cli("settings --home '" + home + "' AP.p_sid=TK1").status, 0);
+  const std::string text = test::readFile(file);
+  EXPECT_NE(text.find("Tokyo"), std::string::npos);
+  EXPECT_NE(text.find("TK1"), std::string::npos);
 }
 
 }  // namespace
