@@ -11,6 +11,7 @@
 #include "analysis/trail_linking.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
@@ -21,7 +22,7 @@ namespace kv2 {
 namespace {
 
 constexpr int kUnknownLength = 999999;
-constexpr int kVideoFlags = 0x1 | 0x2;
+constexpr int kVideoFlags = kFlagVideos;
 constexpr int kRecordFlag = 0x20000;
 constexpr int kRecordMediaPosition = 5;
 constexpr int kMediaLength = 8;
@@ -51,6 +52,15 @@ void summariseClip(AppState& state, int clip) {
 
 AnalysisDriver& analysisDriver() { return appState().driver; }
 
+void keepTrailFrames(const AnalysisRun& run, int trails, FramePaths& paths) {
+  paths.clear();
+  for (int t = 0; t < trails && t < kMaxPathObjects; ++t) {
+    const Trail& trail = run.trails[static_cast<size_t>(t)];
+    for (int i = 0; i < trail.len; ++i)
+      if (!paths.append(t, &run.objects[static_cast<size_t>(trail.objects[i])])) break;
+  }
+}
+
 bool wantsRetry(int autodl, int tryNo, int pix, const std::string& className, double av) {
   if (autodl == 0 || tryNo >= kMaxTries || pix >= kRetryPixLimit) return false;
   return className == "__none" || className == "__noise" || av < 0.0001;
@@ -72,6 +82,9 @@ void writeRunResults(AppState& state, double framesPerSecond) {
 
   driver.lifecycle.brightest = BrightestObject{};
   const int trails = linkTrails(run);
+  // The rows are measured in place, so the per-frame store can point at the
+  // trails' objects before their positions are filled in.
+  keepTrailFrames(run, trails, state.framePaths);
   const std::string clipName = clips.GetTextOrEmpty(clip, ClipCol::clip_name);
   const StarLinkSummary stars = driver.starLinks ? driver.starLinks(state) : StarLinkSummary{};
   AnalysisLog log;

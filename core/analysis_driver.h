@@ -16,8 +16,10 @@
 #include <string>
 
 #include "analysis/analysis_log.h"
+#include "analysis/analysis_run.h"
 #include "analysis/trail_positions.h"
 #include "core/analysis_run_lifecycle.h"
+#include "core/storage/frame_paths.h"
 
 namespace kv2 {
 
@@ -86,6 +88,12 @@ AnalysisDriver& analysisDriver();
 // analysis log (AP.a_log). framesPerSecond is the replay's rate, recorded
 // for a clip whose length was unknown.
 void writeRunResults(AppState& state, double framesPerSecond);
+
+// Points the per-frame store at the trails of a finished run: object k of
+// the clip's chain is trail k, and its frames are the trail's objects in
+// linking order. Emptied first; trails and frames beyond the store's limits
+// are left out.
+void keepTrailFrames(const AnalysisRun& run, int trails, FramePaths& paths);
 
 // Limits the next try to the neighbourhood of the mask layer's strongest
 // detect byte (or lowers the level by 10 when there is none).

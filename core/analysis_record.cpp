@@ -48,13 +48,15 @@ void writeFrameLine(std::FILE* out, const FieldObject& f, const PhotometricLine&
   std::fprintf(out,
                "<kv2_fdata2 fno=\"%3d\" b=\"%3d\" bm=\"%03d\" Lsum=\"%8.1f\" mag=\"%+5.2f\" "
                "az=\"%12.7f\" ev=\"%12.7f\" ra=\"%12.7f\" dec=\"%+12.7f\" err=\"%.7f\" "
-               "pass=\"%d\"></kv2_fdata2>\n",
-               f.fno, f.b, f.bm, f.Lsum, mag, f.az, f.ev, f.ra, f.dec, f.err, f.pass);
+               "pass=\"%d\" x=\"%.2f\" y=\"%.2f\"></kv2_fdata2>\n",
+               f.fno, f.b, f.bm, f.Lsum, mag, f.az, f.ev, f.ra, f.dec, f.err, f.pass, f.xc, f.yc);
 }
 
 // Reads the attribute values of one frame line (quotes already blanked):
 // "fno= %d b= %d bm= %d Lsum= %f mag= %f az= %f ev= %f ra= %f dec= %f
-// err=%f pass=%d", blanks anywhere between. False when any is missing.
+// err=%f pass=%d", blanks anywhere between, then the image position
+// "x= %f y= %f" when the line has it (records of earlier versions do not; the
+// position is then 0). False when any of the others is missing.
 bool parseFrameLine(const char* p, FieldObject* f) {
   auto skipBlanks = [&]() {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
@@ -88,12 +90,25 @@ bool parseFrameLine(const char* p, FieldObject* f) {
     *value = v;
     return true;
   };
+  auto imagePosition = [&]() {
+    f->xc = 0;
+    f->yc = 0;
+    const char* at = p;
+    double x = 0, y = 0;
+    if (name("x=") && number(&x) && name("y=") && number(&y)) {
+      f->xc = x;
+      f->yc = y;
+    } else {
+      p = at;
+    }
+    return true;
+  };
   double mag = 0;
   return name("fno=") && integer(&f->fno) && name("b=") && integer(&f->b) && name("bm=") &&
          integer(&f->bm) && name("Lsum=") && number(&f->Lsum) && name("mag=") && number(&mag) &&
          name("az=") && number(&f->az) && name("ev=") && number(&f->ev) && name("ra=") &&
          number(&f->ra) && name("dec=") && number(&f->dec) && name("err=") && number(&f->err) &&
-         name("pass=") && integer(&f->pass);
+         name("pass=") && integer(&f->pass) && imagePosition();
 }
 
 // Deletes the object rows of the clip's chain (as far as it holds together)

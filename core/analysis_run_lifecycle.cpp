@@ -102,7 +102,14 @@ void runFrame(AppState& state, CReplayThread& replay) {
   const bool atEnd = replay.clipDuration() > 0 && replay.currentPosition() >= replay.clipDuration();
   const bool wrongSize =
       block.snapshot && (block.width != state.analysis.W || block.height != state.analysis.H);
-  const int more = analyseFrame(state, block.snapshot, block.width, block.height, atEnd);
+  if (wrongSize) {
+    state.driver.lifecycle.wrongWidth = block.width;
+    state.driver.lifecycle.wrongHeight = block.height;
+  }
+  // A frame of another size is reported once, with the clip, when the run
+  // ends.
+  const int more =
+      wrongSize ? 0 : analyseFrame(state, block.snapshot, block.width, block.height, atEnd);
   publishWindow(state.analysis, replay);
   if (more) replay.post(ReplayCommand::NextFrame);
   // A frame the run cannot take (the clip's end, a frame of another size)
@@ -136,8 +143,12 @@ void finishRun(AppState& state, CReplayThread& replay) {
     // keeps the record it had.
     closeGraph(replay);
     closeDialog(state);
-    ShowMessage("Cannot analyze %s: no frame of its video could be read",
-                state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
+    const char* name = state.clips->GetTextOrEmpty(clip, ClipCol::clip_name);
+    if (lifecycle.wrongWidth > 0)
+      ShowMessage("Cannot analyze %s: its video's frames are %dx%d, its record says %dx%d", name,
+                  lifecycle.wrongWidth, lifecycle.wrongHeight, run.W, run.H);
+    else
+      ShowMessage("Cannot analyze %s: no frame of its video could be read", name);
     return;
   }
   if (first < 0) {
@@ -192,6 +203,7 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   state.analysis.dlAdjust = 0;
   state.analysis.tryNo = 1;
   lifecycle.finishPending = false;
+  lifecycle.wrongWidth = lifecycle.wrongHeight = 0;
   lifecycle.stoppedBeforeRun = control.stopAll != 0;
   if (driver.clipsTotal <= 0 || driver.clipsDone <= 0) driver.clipsDone = driver.clipsTotal = 1;
 

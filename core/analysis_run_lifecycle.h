@@ -40,6 +40,8 @@ struct RunLifecycle {
   bool stoppedBeforeRun = false;
   // The processing dialog of the clip is open.
   bool dialogOpen = false;
+  // Size of a frame the run could not take for its size (0 x 0: none came).
+  int wrongWidth = 0, wrongHeight = 0;
   // The brightest object row of the run being ended (the photometry slot
   // fills it, the clip summary reads it).
   BrightestObject brightest;

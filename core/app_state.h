@@ -14,6 +14,7 @@
 
 #include "core/analysis_driver.h"
 #include "core/clip_hooks.h"
+#include "core/clip_scan.h"
 #include "core/startup.h"
 #include "reports/reports_layer_state.h"
 
@@ -29,6 +30,9 @@ struct AppState : ReportsLayerState {
   AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
+
+  // The videos the last "read dir" left out for their names, per directory.
+  std::vector<SkippedVideos> skippedVideos;
 
   // What selecting a clip, starting up and analysing ask of other parts.
   ClipHooks clipHooks = defaultClipHooks();

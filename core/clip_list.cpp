@@ -41,6 +41,7 @@ int ReadDirectories(AppState& state) {
   // Every object row belongs to a clip line just cleared.
   state.objects->Clear();
   state.framePaths.clear();
+  state.skippedVideos.clear();
   state.currentClip = -1;
   state.currentObject = -1;
   CKTABLE& dirs = *state.clipDirs;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "astro/calibration/profile_file.h"
@@ -12,10 +13,12 @@
 #include "core/app_state.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
+#include "core/storage/frame_image.h"
 #include "core/storage/messages.h"
 #include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
 #include "core/storage/xml_record.h"
+#include "video/clip_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,7 @@ namespace kv2 {
 namespace {
 
 constexpr double kBytesPerMegabyte = 1048576.0;
+constexpr int64_t kUnknownClipLength = 999999;  // the capture program's "length not recorded"
 
 struct Entry {
   std::string name;
@@ -91,8 +95,18 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
   const uint32_t mt = clips.GetUnsigned(line, ClipCol::MT);
   const float mb = clips.GetFloat(line, ClipCol::MB);
   const int oline = clips.GetInt(line, ClipCol::oline);
+  // A capture program that leaves the station and camera names empty does
+  // not erase those the program's settings give.
+  constexpr int kNames[] = {ClipCol::lid, ClipCol::sid, ClipCol::observer, ClipCol::cam,
+                            ClipCol::lens};
+  std::string names[std::size(kNames)];
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    names[i] = clips.GetTextOrEmpty(line, kNames[i]);
   clips.SetInt(line, ClipCol::drop, -1);
   ReadClipRecord(path, "halcyra_record", clips, line);
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    if (*clips.GetTextOrEmpty(line, kNames[i]) == '\0' && !names[i].empty())
+      clips.SetText(line, kNames[i], names[i].c_str());
   clips.SetText(line, ClipCol::clip_name, name.c_str());
   clips.SetText(line, ClipCol::directory, dir.c_str());
   clips.SetText(line, ClipCol::media, media.c_str());
@@ -101,12 +115,31 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
   clips.SetInt(line, ClipCol::oline, oline);
 }
 
+// Frame size, rate and length of a clip that has no record, from its video.
+// A video that does not open leaves the defaults; its analysis says so.
+void takeTimingFromVideo(CKTABLE& clips, int line, const std::string& videoPath) {
+  ClipDecoder decoder;
+  if (decoder.open(videoPath) != ClipDecoder::OpenResult::Opened) return;
+  const ClipInfo& info = decoder.info();
+  if (info.width >= 1 && info.width <= kMaxFrameWidth && info.height >= 1 &&
+      info.height <= kMaxFrameHeight) {
+    clips.SetInt(line, ClipCol::cx, info.width);
+    clips.SetInt(line, ClipCol::cy, info.height);
+  }
+  if (info.avgTimePerFrame > 0)
+    clips.SetFloat(line, ClipCol::fps, static_cast<float>(1e7 / info.avgTimePerFrame));
+  if (info.frameCount > 0 && info.frameCount < kUnknownClipLength)
+    clips.SetInt(line, ClipCol::frames, static_cast<int>(info.frameCount));
+}
+
 void scanTree(AppState& state, const std::string& dir, const DateWindow& window) {
   std::vector<Entry> entries;
   if (!listDirectory(dir, &entries)) return;
   CKTABLE& clips = *state.clips;
   const int firstLine = clips.lineCount();  // clips of this directory start here
   const int range = state.settings.dirrange;
+  SkippedVideos skipped;
+  std::vector<std::string> videoPaths;  // per line from firstLine: the video found
   for (const Entry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.') continue;
     if (entry.directory) {
@@ -114,14 +147,21 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window)
       continue;
     }
     ClipFile file;
-    if (!classifyClipFile(entry.name, &file)) continue;
+    const bool clipFile = classifyClipFile(entry.name, &file);
     int y, mo, d, h, m, s;
-    if (clipNameTime(entry.name, &y, &mo, &d, &h, &m, &s)) {
+    bool taken = clipFile;
+    if (clipFile && clipNameTime(entry.name, &y, &mo, &d, &h, &m, &s)) {
       if (range != 0) {
         const double t = mjdFromCalendar(y, mo, d, h, m, static_cast<float>(s));
         if (t < window.start || t > window.end) continue;
       }
-    } else if (file.kind == ClipFileKind::Other || range != 0) {
+    } else if (!clipFile || file.kind == ClipFileKind::Other || range != 0) {
+      taken = false;
+    }
+    if (!taken) {
+      // A video the scan does not take for its name is counted, so that a
+      // front end can say why it is missing.
+      if (isVideoFileName(entry.name) && skipped.count++ == 0) skipped.example = entry.name;
       continue;
     }
 
@@ -133,6 +173,13 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window)
       }
     }
     if (line < 0) line = newClipLine(state, dir, file.baseName);
+    const std::size_t slot = static_cast<std::size_t>(line - firstLine);
+    if (videoPaths.size() <= slot) videoPaths.resize(slot + 1);
+    // The video the clip plays: an AVI before a WMV before any other.
+    if ((file.kind == ClipFileKind::Avi ||
+         (file.kind == ClipFileKind::Wmv && !(clips.GetUnsigned(line, ClipCol::MT) & kFlagAvi)) ||
+         (file.kind == ClipFileKind::OtherVideo && videoPaths[slot].empty())))
+      videoPaths[slot] = joinPath(dir, entry.name);
 
     char media[9];
     std::snprintf(media, sizeof media, "%-8.8s", clips.GetTextOrEmpty(line, ClipCol::media));
@@ -153,6 +200,16 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window)
     clips.SetFloat(line, ClipCol::MB,
                    clips.GetFloat(line, ClipCol::MB) +
                        static_cast<float>(static_cast<double>(entry.size) / kBytesPerMegabyte));
+  }
+  for (std::size_t slot = 0; slot < videoPaths.size(); ++slot) {
+    const int line = firstLine + static_cast<int>(slot);
+    if (videoPaths[slot].empty() || !clips.IsLinePresent(line)) continue;
+    if (clips.GetUnsigned(line, ClipCol::MT) & (kFlagCaptureRecord | kFlagAnalysisRecord)) continue;
+    takeTimingFromVideo(clips, line, videoPaths[slot]);
+  }
+  if (skipped.count > 0) {
+    skipped.directory = dir;
+    state.skippedVideos.push_back(std::move(skipped));
   }
 }
 

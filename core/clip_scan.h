@@ -8,6 +8,14 @@
 
 namespace kv2 {
 
+// Video files of one directory that the scan left out because their names
+// are no clip names ("M<yyyymmdd>_<hhmmss>..."), for a front end to report.
+struct SkippedVideos {
+  std::string directory;
+  int count = 0;
+  std::string example;  // the first such name
+};
+
 struct AppState;
 struct Settings;
 
@@ -27,7 +35,11 @@ bool clipNameTime(const std::string& name, int* y, int* mo, int* d, int* h, int*
 // "Trash") to the clip table. With AP.dirrange not 0 only dated files inside
 // the date window count. A base name met again in the same directory adds to
 // the clip found there; the analysis record's values win over the capture
-// record's in whatever order the two are met. Returns the number of clip
+// record's in whatever order the two are met. A clip with a video but with
+// neither record takes its frame size, rate and length from the video (its
+// time comes from its name). Videos left out for their names (no "M..."
+// clip name, or no date while the window is in use) are counted in
+// state.skippedVideos, one entry per directory. Returns the number of clip
 // lines in the table afterwards; -1 when the directory text is empty
 // ("Input Directory is null\nPlease assign directory") or the directory
 // cannot be read ("Cannot read directory %s").

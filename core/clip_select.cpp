@@ -1,5 +1,7 @@
 #include "core/clip_select.h"
 
+#include <filesystem>
+
 #include "astro/calibration/clip_still.h"
 #include "astro/calibration/photometric_fit.h"
 #include "astro/calibration/profile_file.h"
@@ -94,6 +96,16 @@ void SelectClip(AppState& state, int line, bool reload) {
     } else if (flags & kFlagWmv) {
       video.videoPath = existingClipFilePath(state, line, ".wmv");
       video.videoKind = 'w';
+    } else if (flags & kFlagOtherVideo) {
+      // Any other container plays as the WMV path does: not as an AVI.
+      for (const char* ext : kOtherVideoExtensions) {
+        const std::string path = existingClipFilePath(state, line, std::string(".") + ext);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) continue;
+        video.videoPath = path;
+        video.videoKind = 'w';
+        break;
+      }
     }
     state.clipVideo = video;
     hooks.setClipVideo(state, video);

@@ -145,8 +145,8 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
   for (const FieldObject* frame : frames) {
     printTime(out, "%04d-%02d-%02dT%02d:%02d:%02.3f",
               start + (frame->fno - firstFno) * step / 86400.0);
-    std::fprintf(out, ",%f,%f,%f,%f,%.2f,0.0,0.0\n", frame->ra, frame->dec, frame->az, frame->ev,
-                 magnitudeOf(frame->Lsum, photK, photC));
+    std::fprintf(out, ",%f,%f,%f,%f,%.2f,%.2f,%.2f\n", frame->ra, frame->dec, frame->az,
+                 frame->ev, magnitudeOf(frame->Lsum, photK, photC), frame->xc, frame->yc);
   }
 }
 

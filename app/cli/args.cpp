@@ -110,6 +110,7 @@ const std::vector<OptionSpec>& commonOptions() {
       {"home", true, "program directory (settings, tables, catalogues, maps)", "DIR"},
       {"help", false, "show this help", ""},
       {"quiet", false, "no progress line", ""},
+      {"verbose", false, "the progress texts of every frame or iteration, as lines", ""},
       {"yes", false, "answer yes to every question", ""},
       {"no", false, "answer no to every question", ""},
   };

@@ -1,5 +1,6 @@
 #include "app/cli/clip_directories.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/app_state.h"
@@ -18,6 +19,14 @@ void readClipDirectories(AppState& state, const std::vector<std::string>& dirs) 
   state.clipDirs = CreateTable(clipDirectorySchema);
   for (const std::string& dir : dirs) appendClipDirectory(*state.clipDirs, dir);
   ReadDirectories(state);
+}
+
+void reportSkippedVideos(const AppState& state) {
+  for (const SkippedVideos& skipped : state.skippedVideos) {
+    std::fprintf(stderr, "%s: %d video file%s not named M<yyyymmdd>_<hhmmss>: skipped (%s%s)\n",
+                 skipped.directory.c_str(), skipped.count, skipped.count == 1 ? "" : "s",
+                 skipped.example.c_str(), skipped.count > 1 ? ", ..." : "");
+  }
 }
 
 ClipArgument splitClipArgument(const std::string& text) {

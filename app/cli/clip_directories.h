@@ -16,6 +16,10 @@ namespace kv2::cli {
 // state.settings. resetAppState() frees what this made.
 void readClipDirectories(AppState& state, const std::vector<std::string>& dirs);
 
+// Says on stderr, one line per directory, which video files the last scan
+// left out because their names are no clip names.
+void reportSkippedVideos(const AppState& state);
+
 // A clip named on the command line as CLIPDIR/BASE.
 struct ClipArgument {
   std::string directory;  // "." when only BASE was given

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
+#include "app/cli/progress_status.h"
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
+#include "core/storage/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/engine_slots.h"
@@ -31,7 +34,7 @@
 namespace kv2::cli {
 namespace {
 
-constexpr int kVideoFlags = 0x1 | 0x2;
+constexpr uint32_t kVideoFlags = kFlagVideos;
 constexpr int kMaxJobs = 64;
 
 using Clock = std::chrono::steady_clock;
@@ -150,10 +153,17 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
     if (quiet) return;
     const double fps = clipSeconds > 0 ? s.analysis.fieldNo / clipSeconds : 0;
     const double left = allSeconds / done * (videos - done);
-    std::fprintf(stderr, "clip %d of %d %s  %.0f frames/s  %.0f s left\n", done, videos,
-                 s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
+    char text[256];
+    std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done,
+                  videos, s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
+    showProgressStatus(text);
   };
   installEngineSlots(driver);
+  if (!quiet) {
+    char text[64];
+    std::snprintf(text, sizeof text, "analysing %d clips", videos);
+    showProgressStatus(text);
+  }
   state.currentClip = -1;
   analyzeAll(state);
   replay.removeMessageHandlers();
@@ -238,6 +248,7 @@ int runAnalyze(const Args& args) {
     const bool quiet = args.has("quiet") || jobs > 1;
     state.settings.a_log = args.has("log") ? 1 : 0;
     const int listed = listClips(state, args.positional());
+    if (!workers.isWorker()) reportSkippedVideos(state);
     if (listed <= 0) {
       if (!workers.isWorker())
         std::fprintf(stderr, "kv2cli analyze: no clips in the given directories\n");
@@ -251,6 +262,7 @@ int runAnalyze(const Args& args) {
       workersOk = workers.wait() && workersOk;
       listClips(state, args.positional());  // the workers' records
     }
+    if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
     printSummary(state, std::chrono::duration<double>(Clock::now() - start).count());
   });
   startupHooks().startReplayThread = startReplayThread;
@@ -268,14 +280,16 @@ const CommandRegistration kRegistration{
             "Lists the clips of each DIR and its subdirectories (except Trash) as \"read dir\"\n"
             "does, analyses every clip with a video as \"analyze all\" does and writes each\n"
             "clip's analysis record (<base name>A.XML) beside it. A progress line shows the\n"
-            "clip, its frames per second and the time left; a summary of clips, objects,\n"
+            "clip, its frames per second and the time left (rewritten in place on a\n"
+            "terminal, one line per clip in a pipe or file); a summary of clips, objects,\n"
             "classes and time ends the run. The settings and tables of the program\n"
             "directory are read but never written.\n\n"
             "With the settings' \"adjust pos\" (AP.a_pos) or \"adjust mag\" (AP.a_M) on, each\n"
             "clip is calibrated first (star links, pointing, photometric line) and its record\n"
             "carries the adjusted profile; --no answers the question about a poor link fit\n"
             "(AP.a_maskc) with cancel, which ends the batch.\n\n"
-            "--log writes the analysis log <base name>.txt beside each clip.\n"
+            "--log writes the analysis log <base name>.txt beside each clip; --verbose\n"
+            "prints the analysis's text of every frame on standard error.\n"
             "--jobs N shares the clips among this process and N - 1 workers, each taking the\n"
             "next clip when it is done with one; the records are the same as those of one\n"
             "process. To spread a large archive over many machines, run one\n"

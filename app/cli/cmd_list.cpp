@@ -10,6 +10,7 @@
 #include "core/clip_list.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/cell_table_scan.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
@@ -59,6 +60,12 @@ bool parseFrom(const std::string& text, Settings& s) {
   return true;
 }
 
+// A clip with a video but without the capture program's record.
+bool withoutRecord(CKTABLE& clips, int line) {
+  const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+  return (flags & kFlagVideos) && !(flags & kFlagCaptureRecord);
+}
+
 void printTable(CKTABLE& clips, bool json) {
   ScopedClassicNumbers classic;
   int count = 0;
@@ -74,18 +81,21 @@ void printTable(CKTABLE& clips, bool json) {
     if (json) {
       std::printf(
           "%s\n  {\"name\": %s, \"directory\": %s, \"media\": %s, \"time\": %s, "
-          "\"MB\": %.3f, \"objects\": %d, \"class\": %s, \"mag\": %.2f, \"MT\": %u}",
+          "\"MB\": %.3f, \"objects\": %d, \"class\": %s, \"mag\": %.2f, \"MT\": %u, "
+          "\"capture_record\": %s}",
           count ? "," : "", jsonText(name).c_str(),
           jsonText(clips.GetTextOrEmpty(line, ClipCol::directory)).c_str(), jsonText(media).c_str(),
           jsonText(clipTimeText(clips, line).c_str()).c_str(), mb, objects, jsonText(cls).c_str(),
-          mag, clips.GetUnsigned(line, ClipCol::MT));
+          mag, clips.GetUnsigned(line, ClipCol::MT), withoutRecord(clips, line) ? "false" : "true");
     } else {
       if (count == 0) {
         std::printf("%-24s %-8s  %-22s %8s %4s %-8s %6s\n", "name", "media", "time", "MB", "obj",
                     "class", "mag");
       }
-      std::printf("%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f\n", name, media,
-                  clipTimeText(clips, line).c_str(), mb, objects, cls, mag);
+      std::printf("%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f%s\n", name, media,
+                  clipTimeText(clips, line).c_str(), mb, objects, cls, mag,
+                  withoutRecord(clips, line) ? "  no capture record: size, rate, length of video"
+                                             : "");
     }
     ++count;
   }
@@ -127,6 +137,7 @@ int runList(const Args& args) {
     state.settings.dirrange = 1;
   }
   readClipDirectories(state, args.positional());
+  reportSkippedVideos(state);
   printTable(*state.clips, args.has("json"));
   resetAppState();  // frees the tables and the string pool
   return 0;
@@ -138,10 +149,13 @@ const CommandRegistration kRegistration{Command{
     "usage: kv2cli list [--json] [--from DATE] [--days N] DIR...\n\n"
     "Scans each DIR and its subdirectories (except Trash) as \"read dir\" does and\n"
     "prints one line per clip: base name, media text, capture time, size in MB,\n"
-    "objects found by the analysis, class and magnitude of the main object.\n\n"
-    "Media text: A/W video (.avi/.wmv); B, J, b, j, C still image (P/S BMP, P/S\n"
-    "JPG, other BMP, other JPG, C.BMP); M capture mask; N mask layer; x capture\n"
-    "record; X analysis record; t T.jpg; * other files.\n\n"
+    "objects found by the analysis, class and magnitude of the main object. A clip\n"
+    "without its capture record says so; its size, rate and length come from the\n"
+    "video. Video files whose names are no clip names (M<yyyymmdd>_<hhmmss>) are\n"
+    "counted on stderr, one line per directory (docs/clips.md).\n\n"
+    "Media text: A/W/V video (.avi/.wmv/.mp4 .mkv .mov .flv .mpg .ts); B, J, b, j, C\n"
+    "still image (P/S BMP, P/S JPG, other BMP, other JPG, C.BMP); M capture mask;\n"
+    "N mask layer; x capture record; X analysis record; t T.jpg; * other files.\n\n"
     "With --from (and --days, default 1) only dated clips inside the window are\n"
     "listed; --days alone counts back from now.\n\n"
     "example: kv2cli list --json /data/clips/2024-08-12",

@@ -27,7 +27,7 @@ namespace {
 int loadClip(AppState& st, const std::string& dir, const std::string& base) {
   CKTABLE& clips = *st.clips;
   const int line = findListedClip(st, {dir, base});
-  if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & (kFlagAvi | kFlagWmv))) {
+  if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & kFlagVideos)) {
     ShowMessage("%s/%s has no video", dir.c_str(), base.c_str());
     return -1;
   }

@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
   }
   static kv2::HeadlessUi headless;
   if (parsed.has("quiet")) headless.setShowProgress(false);
+  if (parsed.has("verbose")) headless.setVerbose(true);
   if (parsed.has("no")) headless.setDefaultAnswer(kv2::Answer::No);
   kv2::setUiHooks(&headless);
-  return command->run(parsed);
+  const int status = command->run(parsed);
+  headless.endProgressLine();
+  return status;
 }

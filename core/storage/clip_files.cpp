@@ -20,10 +20,38 @@ bool endsWith(const std::string& text, const char* tail) {
   return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
 }
 
+// The extension after the last dot, in lower case; empty without one.
+std::string lowerExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool isOtherVideoExtension(const std::string& ext) {
+  for (const char* video : kOtherVideoExtensions)
+    if (ext == video) return true;
+  return false;
+}
+
 }  // namespace
+
+bool isVideoFileName(const std::string& name) {
+  const std::string ext = lowerExtension(name);
+  return ext == "avi" || ext == "wmv" || isOtherVideoExtension(ext);
+}
 
 bool classifyClipFile(const std::string& name, ClipFile* file) {
   const std::size_t n = name.size();
+  if (n > 4 && name[0] == 'M') {
+    const std::string ext = lowerExtension(name);
+    if (isOtherVideoExtension(ext)) {
+      file->kind = ClipFileKind::OtherVideo;
+      file->baseName = name.substr(0, n - ext.size() - 1);
+      return true;
+    }
+  }
   if (n <= 4 || name[0] != 'M' || name[n - 4] != '.') return false;
   const char letter = name[n - 5];
   const std::string ext = name.substr(n - 3);
@@ -106,7 +134,8 @@ uint32_t clipFileFlag(ClipFileKind kind) {
   static constexpr uint32_t kFlags[] = {
       kFlagAvi,         kFlagWmv,           kFlagPeakBmp,        kFlagStillBmp,  kFlagPeakJpg,
       kFlagStillJpg,    kFlagPlainBmp,      kFlagPlainJpg,       kFlagCompBmp,   kFlagMaskLayer,
-      kFlagCaptureMask, kFlagCaptureRecord, kFlagAnalysisRecord, kFlagThumbnail, kFlagOther};
+      kFlagCaptureMask, kFlagCaptureRecord, kFlagAnalysisRecord, kFlagThumbnail, kFlagOther,
+      kFlagOtherVideo};
   return kFlags[static_cast<int>(kind)];
 }
 
@@ -116,7 +145,10 @@ void markMedia(ClipFileKind kind, char media[8]) {
       media[0] = 'A';
       break;
     case ClipFileKind::Wmv:
-      if (media[0] == ' ') media[0] = 'W';
+      if (media[0] == ' ' || media[0] == 'V') media[0] = 'W';
+      break;
+    case ClipFileKind::OtherVideo:
+      if (media[0] == ' ') media[0] = 'V';
       break;
     case ClipFileKind::PeakBmp:
     case ClipFileKind::StillBmp:

@@ -25,11 +25,15 @@ enum class ClipFileKind {
   AnalysisRecord = 12,  // "A.XML" (upper case)
   Thumbnail = 13,       // "T.jpg"
   Other = 14,           // any other file
+  OtherVideo = 15,      // a video in another container: ".flv", ".mp4", ".mkv", ".mov", ".mpg", ".ts"
 };
 
 // MT flag bits of the kinds.
 inline constexpr uint32_t kFlagAvi = 0x1;
 inline constexpr uint32_t kFlagWmv = 0x2;
+inline constexpr uint32_t kFlagOtherVideo = 0x4;
+// Any of the clip's videos.
+inline constexpr uint32_t kFlagVideos = kFlagAvi | kFlagWmv | kFlagOtherVideo;
 inline constexpr uint32_t kFlagPeakBmp = 0x10;
 inline constexpr uint32_t kFlagStillBmp = 0x20;
 inline constexpr uint32_t kFlagPeakJpg = 0x40;
@@ -52,10 +56,19 @@ struct ClipFile {
   std::string baseName;  // the clip's base name
 };
 
+// The extensions (lower case, without the dot) of the videos in other
+// containers that a clip may have instead of ".avi" or ".wmv", in the order
+// a clip's video is looked for.
+inline constexpr const char* kOtherVideoExtensions[] = {"mp4", "mkv", "mov", "flv", "mpg", "ts"};
+
 // Decides whether a file name belongs to a clip ("M...", longer than 4
-// characters, a three-letter extension) and of which kind. False for other
-// names and for the capture program's logs ("L.csv").
+// characters, a three-letter extension, or one of the other videos) and of
+// which kind. False for other names and for the capture program's logs
+// ("L.csv").
 bool classifyClipFile(const std::string& fileName, ClipFile* file);
+
+// Whether a file name ends in a video extension a clip may have (any case).
+bool isVideoFileName(const std::string& fileName);
 
 uint32_t clipFileFlag(ClipFileKind kind);
 

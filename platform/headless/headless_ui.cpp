@@ -10,17 +10,29 @@
 
 namespace kv2 {
 
+namespace {
+
+bool onTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+}  // namespace
+
 void HeadlessUi::showMessage(const std::string& text) {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  eraseInPlace();
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void HeadlessUi::showFatal(const std::string& text) {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  eraseInPlace();
   std::fprintf(stderr, "KorvaneV2 Fatal Error: %s\n", text.c_str());
 }
 
 Answer HeadlessUi::ask(const std::string& text, bool withCancel) {
   Answer answer = defaultAnswer_;
   if (answer == Answer::Cancel && !withCancel) answer = Answer::No;
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  eraseInPlace();
   std::fprintf(stderr, "%s -> %s\n", text.c_str(),
                answer == Answer::Yes ? "yes" : answer == Answer::No ? "no" : "cancel");
   return answer;
@@ -67,7 +79,9 @@ void HeadlessUi::runProgressDialog(const ProgressDialogSpec& spec) {
   clearMessageHandler(WM_CLOSE_PROGRESS);
   control.progressOpen = 0;
   control.stopRequested = 1;
-  if (showProgress_ && isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (shown_ == Shown::DialogText) eraseInPlace();
+  progressLine_.clear();
 }
 
 void HeadlessUi::setProgressText(int line, const std::string& text) {
@@ -75,11 +89,42 @@ void HeadlessUi::setProgressText(int line, const std::string& text) {
   std::lock_guard<std::mutex> lock(progressMutex_);
   if (text == progressLine_) return;
   progressLine_ = text;
-  // On a terminal the line is rewritten in place; in a log every update is a line.
-  if (isatty(STDERR_FILENO))
-    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  if (verbose_) {
+    eraseInPlace();
+    std::fprintf(stderr, "%s\n", text.c_str());
+  } else if (onTerminal() && !statusInUse_) {
+    showInPlace(text, Shown::DialogText);
+  }
+}
+
+void HeadlessUi::showStatus(const std::string& text) {
+  if (!showProgress_) return;
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  statusInUse_ = true;
+  if (onTerminal() && !verbose_)
+    showInPlace(text, Shown::Status);
   else
     std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void HeadlessUi::endProgressLine() {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (shown_ == Shown::Status) std::fputc('\n', stderr);
+  if (shown_ == Shown::DialogText) eraseInPlace();
+  shown_ = Shown::Nothing;
+  statusInUse_ = false;
+}
+
+void HeadlessUi::showInPlace(const std::string& text, Shown what) {
+  std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  std::fflush(stderr);
+  shown_ = what;
+}
+
+void HeadlessUi::eraseInPlace() {
+  if (shown_ == Shown::Nothing) return;
+  std::fputs("\r\033[K", stderr);
+  shown_ = Shown::Nothing;
 }
 
 }  // namespace kv2

@@ -29,11 +29,30 @@ class HeadlessUi : public UiHooks {
   void queueChoice(const std::string& path) { choices_.push_back(path); }
   // Progress line on stderr (off in quiet mode).
   void setShowProgress(bool show) { showProgress_ = show; }
+  // The progress dialog's texts (one per frame or iteration) as lines on
+  // stderr, a log of the work (kv2cli --verbose); otherwise they are shown
+  // only on a terminal, rewritten in place, while no status line is in use.
+  void setVerbose(bool verbose) { verbose_ = verbose; }
+  // A command's own progress line (a batch's clip, rate and time left): on a
+  // terminal rewritten in place, in a pipe or file one line each time.
+  void showStatus(const std::string& text);
+  // Ends a progress line left on a terminal, so that what follows starts on
+  // a line of its own.
+  void endProgressLine();
 
  private:
+  enum class Shown { Nothing, DialogText, Status };
+  // Writes text in place of the line shown on the terminal.
+  void showInPlace(const std::string& text, Shown what);
+  // Erases the line shown in place (a message or the end of the dialog).
+  void eraseInPlace();
+
   Answer defaultAnswer_ = Answer::Yes;
   std::deque<std::string> choices_;
   bool showProgress_ = true;
+  bool verbose_ = false;
+  bool statusInUse_ = false;
+  Shown shown_ = Shown::Nothing;
   std::mutex progressMutex_;
   std::string progressLine_;
 };

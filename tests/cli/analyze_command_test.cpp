@@ -114,8 +114,13 @@ TEST(AnalyzeCommand, BrokenClipsGetAMessageAndTheBatchGoesOn) {
   EXPECT_NE(run.err.find("Cannot analyze " + names[1] + ": no frame of its video could be read"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("Frame size 320x240 differs"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Cannot analyze " + names[4]), std::string::npos) << run.err;
+  // A frame size the record does not expect is said once, with the clip.
+  EXPECT_NE(run.err.find("Cannot analyze " + names[4] +
+                         ": its video's frames are 320x240, its record says 640x480"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("Cannot analyze " + names[4] + ": no frame"), std::string::npos);
+  EXPECT_EQ(run.err.find("Frame size"), std::string::npos) << run.err;
   const auto written = records(night);
   EXPECT_FALSE(written.count(names[1] + "A.XML"));
   EXPECT_FALSE(written.count(names[4] + "A.XML"));

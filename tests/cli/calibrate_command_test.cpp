@@ -32,6 +32,8 @@ TEST(CliCalibrate, CalibratesASyntheticClipAndSavesTheProfile) {
   EXPECT_NE(run.out.find("dpix avr"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("fovh"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("*lgL+"), std::string::npos) << run.out;
+  // The adjustment's iterations are shown only with --verbose.
+  EXPECT_EQ(run.out.find("retry count"), std::string::npos) << run.out;
   const std::string profile = test::readFile(home + "/PROF/p_cam1.XML");
   EXPECT_NE(profile.find("korvane_record"), std::string::npos);
   EXPECT_NE(profile.find("az=\""), std::string::npos);

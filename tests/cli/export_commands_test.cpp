@@ -76,7 +76,7 @@ TEST(CliExports, EachCommandWritesItsFileUnderTheProposedNameOrTheGivenOne) {
   const std::string ecsv = readFile(d + "/out/ecsv/2010-08-12T14_15_05_KV2_Tokyo_TK1.ecsv");
   // The photometric line of the record: -2.5 log10(L) + 2 + 2.5 log10(255).
   EXPECT_NE(ecsv.find("\n2010-08-12T14:15:4.520,45.500000,52.250000,60.750000,38.500000,0.52,"
-                      "0.0,0.0\n2010-08-12T14:15:5.02"),
+                      "0.00,0.00\n2010-08-12T14:15:5.02"),
             std::string::npos)
       << ecsv;
 

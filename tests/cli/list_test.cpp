@@ -57,7 +57,8 @@ TEST(CliList, ShowsEachClipOnceWithItsMediaText) {
                          "\", \"media\": \"AB  xX  \""),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("\"objects\": 1, \"class\": \"PER\", \"mag\": -2.50, \"MT\": 196625}"),
+  EXPECT_NE(run.out.find("\"objects\": 1, \"class\": \"PER\", \"mag\": -2.50, \"MT\": 196625, "
+                         "\"capture_record\": true}"),
             std::string::npos)
       << run.out;
 

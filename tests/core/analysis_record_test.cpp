@@ -61,6 +61,8 @@ class AnalysisRecordTest : public test::ClipStateTest {
     f.dec = -12.5 + fno * 0.001;
     f.err = 0.0012345;
     f.pass = fno % 2;
+    f.xc = 320.125 + fno;
+    f.yc = 17.5 + fno;
     return f;
   }
 
@@ -102,7 +104,7 @@ TEST_F(AnalysisRecordTest, ObjectsAndFramesReadBackAsWritten) {
   std::snprintf(expected, sizeof expected,
                 "<kv2_fdata2 fno=\"  7\" b=\"207\" bm=\"000\" Lsum=\"     0.5\" mag=\"%+5.2f\" "
                 "az=\" 180.1934567\" ev=\"  45.5000000\" ra=\" 307.2500000\" dec=\" -12.4930000\" "
-                "err=\"0.0012345\" pass=\"1\"></kv2_fdata2>\n",
+                "err=\"0.0012345\" pass=\"1\" x=\"327.12\" y=\"24.50\"></kv2_fdata2>\n",
                 line.c);
   const std::size_t at = text.find("<kv2_fdata2 fno=\"  7\"");
   ASSERT_NE(at, std::string::npos) << text;
@@ -154,6 +156,8 @@ TEST_F(AnalysisRecordTest, ObjectsAndFramesReadBackAsWritten) {
     EXPECT_NEAR(f.dec, store[j].dec, 1e-7);
     EXPECT_NEAR(f.err, store[j].err, 1e-7);
     EXPECT_EQ(f.pass, store[j].pass);
+    EXPECT_NEAR(f.xc, store[j].xc, 0.006);
+    EXPECT_NEAR(f.yc, store[j].yc, 0.006);
   }
   EXPECT_EQ(read.frame(2, 0).fno, 7);
 }
@@ -180,6 +184,9 @@ TEST_F(AnalysisRecordTest, FrameLinesReadWithOtherSpacingAndUpToTheStoreLimits) 
   EXPECT_EQ(paths.frameCount[1], 1);
   EXPECT_DOUBLE_EQ(paths.frame(1, 0).dec, -4.0);
   EXPECT_DOUBLE_EQ(paths.frame(1, 0).Lsum, 2.5);
+  // Lines without the image position (older records) read it as 0.
+  EXPECT_DOUBLE_EQ(paths.frame(1, 0).xc, 0.0);
+  EXPECT_DOUBLE_EQ(paths.frame(1, 0).yc, 0.0);
 }
 
 TEST_F(AnalysisRecordTest, ForeignAttributesCannotMoveTheChain) {

@@ -46,6 +46,15 @@ TEST(ClipFiles, KindAndBaseNameOfEveryFileKind) {
       {"M.avi", true, ClipFileKind::Avi, "M"},
       {"Mavi", false, ClipFileKind::Other, ""},
       {"M20100812_231504.json", false, ClipFileKind::Other, ""},
+      // Videos of other containers, two-letter extensions among them.
+      {"M20100812_231504.mp4", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.MKV", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.mov", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.flv", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.mpg", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.ts", true, ClipFileKind::OtherVideo, "M20100812_231504"},
+      {"M20100812_231504.s", false, ClipFileKind::Other, ""},
+      {"cam1.mp4", false, ClipFileKind::Other, ""},
   };
   for (const KindCase& c : cases) {
     ClipFile file;
@@ -68,6 +77,9 @@ TEST(ClipFiles, MediaMarksKeepTheirPrecedenceWhateverTheOrder) {
   EXPECT_EQ(mediaOf({K::Wmv, K::Avi}), "A       ");
   EXPECT_EQ(mediaOf({K::Avi, K::Wmv}), "A       ");
   EXPECT_EQ(mediaOf({K::Wmv}), "W       ");
+  EXPECT_EQ(mediaOf({K::OtherVideo}), "V       ");
+  EXPECT_EQ(mediaOf({K::OtherVideo, K::Wmv}), "W       ");
+  EXPECT_EQ(mediaOf({K::Avi, K::OtherVideo}), "A       ");
   EXPECT_EQ(mediaOf({K::StillJpg, K::PeakBmp}), " B      ");
   EXPECT_EQ(mediaOf({K::PeakBmp, K::StillJpg}), " B      ");
   EXPECT_EQ(mediaOf({K::CompBmp, K::PlainJpg}), " j      ");
@@ -84,6 +96,7 @@ TEST(ClipFiles, FlagsFollowTheKinds) {
   EXPECT_EQ(clipFileFlag(ClipFileKind::CompBmp), 0x400u);
   EXPECT_EQ(clipFileFlag(ClipFileKind::AnalysisRecord), 0x20000u);
   EXPECT_EQ(clipFileFlag(ClipFileKind::Other), 0x80000u);
+  EXPECT_EQ(clipFileFlag(ClipFileKind::OtherVideo), 0x4u);
 }
 
 }  // namespace

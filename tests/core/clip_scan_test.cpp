@@ -103,6 +103,12 @@ TEST_F(ClipScanTest, DateWindowIncludesItsEndAndUndatedNamesNeedAll) {
   EXPECT_EQ(clipNamed("M20100812_115959"), -1);
   EXPECT_EQ(clipNamed("M_test"), -1);
   EXPECT_EQ(clipLines().size(), 2u);
+  // The undated video is counted as skipped for its name; the window's
+  // misses are clips of other dates, not counted.
+  ASSERT_EQ(state().skippedVideos.size(), 1u);
+  EXPECT_EQ(state().skippedVideos[0].count, 1);
+  EXPECT_EQ(state().skippedVideos[0].example, "M_test.avi");
+  state().skippedVideos.clear();
 
   clips().Clear();
   s.dirrange = 0;
@@ -110,6 +116,7 @@ TEST_F(ClipScanTest, DateWindowIncludesItsEndAndUndatedNamesNeedAll) {
   EXPECT_EQ(clipLines().size(), 5u);
   EXPECT_GE(clipNamed("M_test"), 0);
   EXPECT_EQ(clipNamed("M_notes"), -1);
+  EXPECT_TRUE(state().skippedVideos.empty());
 }
 
 TEST_F(ClipScanTest, CaptureRecordFillsTheLineButCannotRenameOrMoveIt) {

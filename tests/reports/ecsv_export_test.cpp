@@ -9,40 +9,10 @@
 #include <sstream>
 
 #include "tests/reports/report_fixture.h"
+#include "tests/support/astropy_ecsv.h"
 
 namespace kv2::test {
 namespace {
-
-// What astropy read from a file: "names", "units", "rows", "row" (all rows),
-// "meta <key>".
-std::multimap<std::string, std::string> readWithAstropy(const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 '" KV2_SOURCE_DIR "/tests/reports/read_ecsv.py' '" + path + "' 2>&1";
-  std::multimap<std::string, std::string> out;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t space = text.find(' ');
-    std::string key = text.substr(0, space);
-    std::string value = space == std::string::npos ? "" : text.substr(space + 1);
-    if (key == "meta") {
-      const size_t eq = value.find('=');
-      key = "meta " + value.substr(0, eq);
-      value = value.substr(eq + 1);
-    }
-    out.emplace(key, value);
-  }
-  out.emplace("status", std::to_string(pclose(pipe)));
-  return out;
-}
-
-std::string one(const std::multimap<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? "<missing " + key + ">" : it->second;
-}
 
 class EcsvTest : public ReportTest {
  protected:
@@ -59,6 +29,8 @@ class EcsvTest : public ReportTest {
       f.dec = 52.25 - i;
       f.az = 60.75 + i;
       f.ev = 38.5 - i;
+      f.xc = 100.25 + 10 * i;
+      f.yc = 200.5 - 5 * i;
       frames.push_back(&f);
     }
   }
@@ -85,9 +57,9 @@ TEST_F(EcsvTest, AstropyReadsColumnsUnitsValuesAndMeta) {
   // Interlaced 29.97 fps: a field is 1 / 59.94 s; 30 fields are 0.5005 s.
   // Magnitudes: -2.5 log10(1000) + 8, the constant for a sum below 1, then 250.
   EXPECT_EQ(rows, (std::vector<std::string>{
-                      "2010-08-12T14:15:4.523,45.5,52.25,60.75,38.5,0.5,0.0,0.0",
-                      "2010-08-12T14:15:4.540,46.5,51.25,61.75,37.5,8.0,0.0,0.0",
-                      "2010-08-12T14:15:5.024,47.5,50.25,62.75,36.5,2.01,0.0,0.0"}));
+                      "2010-08-12T14:15:4.523,45.5,52.25,60.75,38.5,0.5,100.25,200.5",
+                      "2010-08-12T14:15:4.540,46.5,51.25,61.75,37.5,8.0,110.25,195.5",
+                      "2010-08-12T14:15:5.024,47.5,50.25,62.75,36.5,2.01,120.25,190.5"}));
   EXPECT_EQ(one(got, "meta observer"), "Ito, Tanaka: {team}");
   EXPECT_EQ(one(got, "meta obs_latitude"), "35.5");
   EXPECT_EQ(one(got, "meta origin"), "Korvane_Ver_0.3.0");

@@ -1,0 +1,11 @@
+// A command's own progress line, shown through the headless front end: on a
+// terminal one line rewritten in place, in a pipe or file one line per call.
+#pragma once
+
+#include <string>
+
+namespace kv2::cli {
+
+void showProgressStatus(const std::string& text);
+
+}  // namespace kv2::cli
