@@ -1,7 +1,9 @@
 #include "core/analysis_run_lifecycle.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "analysis/analysis_session.h"
 #include "core/analysis_driver.h"
@@ -27,7 +29,7 @@ const uint8_t* maskFlagBytes(AppState& state) {
   std::vector<uint8_t>& flags = state.driver.lifecycle.maskFlags;
   const size_t n = static_cast<size_t>(state.settings.cx) * state.settings.cy;
   if (n == 0 || state.maskLayer.pixels.size() != 3 * n) return nullptr;
-  if (flags.size() < n) flags.resize(n);
+  flags.resize(n);
   const uint8_t* layer = state.maskLayer.pixels.data();
   for (size_t i = 0; i < n; ++i) flags[i] = layer[3 * i];
   return flags.data();
@@ -69,7 +71,30 @@ bool keepEarlierRecord(AppState& state, int clip) {
   return true;
 }
 
+// Says a cut run once, when its record is decided on.
+void reportCut(AppState& state, int clip) {
+  const RunCut cut = runCut(state);
+  if (!cut.limit) return;
+  ShowMessage("Analysis of %s was cut by the %s at step %d of %d",
+              state.clips->GetTextOrEmpty(clip, ClipCol::clip_name),
+              std::string(cut.limit) == "time" ? "time limit" : "step cap", cut.step, cut.planned);
+}
+
 }  // namespace
+
+RunCut runCut(const AppState& state) {
+  const AnalysisRun& run = state.analysis;
+  RunCut cut;
+  if (state.driver.lifecycle.timeLimitHit)
+    cut.limit = "time";
+  else if (run.stepCapHit)
+    cut.limit = "steps";
+  else
+    return cut;
+  cut.step = std::min(run.steps, kMaxSteps);
+  cut.planned = run.plannedEnd >= run.headBound ? run.plannedEnd - run.headBound : run.steps;
+  return cut;
+}
 
 bool runUnderWay(const AppState& state) { return state.analysis.running; }
 
@@ -160,7 +185,15 @@ void finishRun(AppState& state, CReplayThread& replay) {
     }
     if (startRun(state, replay)) return;
   }
-  state.driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
+  reportCut(state, clip);
+  if (keepEarlierRecord(state, clip)) {
+    state.driver.recordWritten = 0;
+  } else {
+    lifecycle.recordCut = runCut(state).limit;
+    state.driver.recordWritten = saveAnalysisRecord(state);
+    state.driver.recordFailed = !state.driver.recordWritten;
+    lifecycle.recordCut = nullptr;
+  }
   closeGraph(replay);
   closeDialog(state);
   warnFieldOrder(state);
@@ -185,6 +218,9 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   AnalysisDriver& driver = state.driver;
   RunLifecycle& lifecycle = driver.lifecycle;
   driver.recordWritten = 0;
+  driver.recordFailed = 0;
+  lifecycle.timeLimitHit = false;
+  state.analysis.stepCapHit = false;
   if (state.currentClip < 0 || !state.clips || !state.objects) return 0;
   RunControl& control = runControl();
   control.stopRequested = 0;
@@ -209,9 +245,15 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   ProgressDialogSpec spec;
   spec.line1 = line1;
   spec.autoCloseMs = driver.timeLimitMs;
+  // The limit counts from the last analysed frame: a slow machine that keeps
+  // going is not cut, a clip that hangs is.
+  spec.progress = [&state] {
+    return (static_cast<long long>(state.analysis.tryNo) << 32) + state.analysis.fieldNo;
+  };
   lifecycle.dialogOpen = true;
   uiHooks().runProgressDialog(spec);
   lifecycle.dialogOpen = false;
+  lifecycle.timeLimitHit = control.timedOut != 0 && runUnderWay(state);
   stopRun(state, replay);
   clearMessageHandler(WM_FRAMES_ENDED);
   return driver.recordWritten;

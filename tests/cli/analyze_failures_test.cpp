@@ -1,0 +1,96 @@
+// kv2cli analyze says every clip it could not finish: a record that cannot
+// be written and an analysis a limit cut short end with status 3 and are
+// named, and a cut clip's record and log carry the limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::CliRun;
+
+CliRun runCli(const std::string& arguments) {
+  return test::runKv2cli(arguments, /*mergeErrors=*/false);
+}
+
+// A line of the batch summary.
+std::string summaryLine(const char* name, int count) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%-16s %8d\n", name, count);
+  return line;
+}
+
+// Synthesises one clip into dir and returns its base name.
+std::string synthClip(const std::string& home, const std::string& dir, const std::string& options) {
+  EXPECT_EQ(runCli("synth '" + dir + "' --quiet --no-log --home '" + home + "' " + options).status,
+            0);
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".avi") return e.path().stem().string();
+  return {};
+}
+
+TEST(AnalyzeFailures, ARecordThatCannotBeWrittenIsNamedAndTheStatusSaysSo) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string base = synthClip(home, night, "--kind sporadic --size 320x240 --duration 0.5");
+  ASSERT_FALSE(base.empty());
+  // A directory where the record goes: no file can take its place, even for
+  // a user whom file modes do not stop.
+  fs::create_directories(night + "/" + base + "A.XML/keep");
+
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const CliRun run = runCli(std::string("analyze --quiet --jobs ") + jobs + " --home '" + home +
+                              "' '" + night + "'");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("the analysis record of " + base + " could not be written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find(summaryLine("not written", 1)), std::string::npos) << run.out;
+  }
+  EXPECT_TRUE(fs::is_directory(night + "/" + base + "A.XML/keep"));
+}
+
+TEST(AnalyzeFailures, AClipLongerThanTheStepCapIsCutAndSaysSo) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  // A 10 s meteor in fields at 120 frames/s: about 2400 steps, more than a
+  // run stores.
+  const std::string base = synthClip(home, night,
+                                     "--kind sporadic --size 320x240 --fps 120 --duration 10 "
+                                     "--velocity 5 --interlace bbf0 --codec mjpeg");
+  ASSERT_FALSE(base.empty());
+  const CliRun run = runCli("analyze --quiet --log --home '" + home + "' '" + night + "'");
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("Analysis of " + base + " was cut by the step cap at step 1995 of"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find(summaryLine("cut by a limit", 1)), std::string::npos) << run.out;
+  const std::string record = test::readFile(night + "/" + base + "A.XML");
+  EXPECT_NE(record.find("<kv2_cut limit=\"steps\" step=\"1995\" steps=\""), std::string::npos)
+      << record.substr(0, 2000);
+  const std::string log = test::readFile(night + "/" + base + ".txt");
+  EXPECT_NE(log.find("kv2_cut limit=steps step=1995 steps="), std::string::npos);
+
+  // The record with its cut element reads back as before: the clip is listed
+  // with its objects.
+  const CliRun list = runCli("list '" + night + "'");
+  EXPECT_EQ(list.status, 0) << list.out;
+  EXPECT_NE(list.out.find(base), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("readXML"), std::string::npos) << list.out;
+}
+
+}  // namespace
+}  // namespace kv2
