@@ -92,5 +92,35 @@ TEST(AnalyzeFailures, AClipLongerThanTheStepCapIsCutAndSaysSo) {
   EXPECT_EQ(list.out.find("readXML"), std::string::npos) << list.out;
 }
 
+// A record with more attributes than a record may hold is one broken file:
+// reported by name, and every command goes on with the other clips.
+TEST(AnalyzeFailures, ARecordWithTooManyAttributesIsReportedAndTheRestGoesOn) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runCli("synth '" + night + "' --preset test --quiet").status, 0);
+  std::vector<std::string> bases;
+  for (const auto& e : fs::directory_iterator(night))
+    if (e.path().extension() == ".avi") bases.push_back(e.path().stem().string());
+  std::sort(bases.begin(), bases.end());
+  ASSERT_GE(bases.size(), 2u);
+  std::string record = "<?xml version=\"1.0\"?>\n<korvane_record version=\"303\"";
+  for (int k = 0; k < 1000; ++k) record += " a" + std::to_string(k) + "=\"1\"";
+  record += ">\n</korvane_record>\n";
+  const std::string bad = night + "/" + bases[0] + "A.XML";
+  test::writeFile(bad, record);
+
+  const CliRun list = runCli("list '" + night + "'");
+  EXPECT_EQ(list.status, 0) << list.out << list.err;
+  EXPECT_NE(list.err.find("readXML: file broken\n" + bad), std::string::npos) << list.err;
+  for (const std::string& base : bases) EXPECT_NE(list.out.find(base), std::string::npos) << base;
+
+  const CliRun run = runCli("analyze --quiet --home '" + home + "' '" + night + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+  // The analysis replaced the broken record with a whole one.
+  EXPECT_EQ(test::readFile(bad).find(" a999="), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kv2
