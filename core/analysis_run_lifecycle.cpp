@@ -71,6 +71,23 @@ bool keepEarlierRecord(AppState& state, int clip) {
   return true;
 }
 
+// A run whose video ended before the event (a capture cut short) found
+// nothing it could find: a record the clip already has is read back and
+// kept instead of being replaced by an empty one.
+bool keepRecordOfShortVideo(AppState& state, int clip) {
+  const AnalysisRun& run = state.analysis;
+  CKTABLE& clips = *state.clips;
+  if (run.steps > 0 || runControl().stopRequested ||
+      !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag))
+    return false;
+  ShowMessage("Cannot analyze %s: its video ends at frame %d, before the event at frame %d; "
+              "its earlier analysis record is kept",
+              clips.GetTextOrEmpty(clip, ClipCol::clip_name), run.fieldNo, run.headBound);
+  ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
+  state.currentObject = -1;
+  return true;
+}
+
 // Says a cut run once, when its record is decided on.
 void reportCut(AppState& state, int clip) {
   const RunCut cut = runCut(state);
@@ -163,6 +180,11 @@ void finishRun(AppState& state, CReplayThread& replay) {
     closeDialog(state);
     ShowMessage("Cannot analyze %s: no frame of its video could be read",
                 state.clips->GetTextOrEmpty(clip, ClipCol::clip_name));
+    return;
+  }
+  if (keepRecordOfShortVideo(state, clip)) {
+    closeGraph(replay);
+    closeDialog(state);
     return;
   }
   if (first < 0) {

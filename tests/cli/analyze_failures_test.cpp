@@ -92,6 +92,30 @@ TEST(AnalyzeFailures, AClipLongerThanTheStepCapIsCutAndSaysSo) {
   EXPECT_EQ(list.out.find("readXML"), std::string::npos) << list.out;
 }
 
+// A capture cut short before its event (no index, a few frames) cannot be
+// analysed: the clip keeps the record it had, and the run says why.
+TEST(AnalyzeFailures, AVideoEndingBeforeTheEventKeepsTheEarlierRecord) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string base =
+      synthClip(home, night, "--kind sporadic --size 320x240 --duration 0.5 --velocity 40");
+  ASSERT_FALSE(base.empty());
+  const std::string analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
+  ASSERT_EQ(runCli(analyse).status, 0);
+  const std::string recordPath = night + "/" + base + "A.XML";
+  const std::string before = test::readFile(recordPath);
+  ASSERT_NE(before.find("<kv2_object"), std::string::npos);
+
+  const std::string video = night + "/" + base + ".avi";
+  fs::resize_file(video, fs::file_size(video) / 8);  // 10 of 76 frames, the index gone
+  const CliRun run = runCli(analyse);
+  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::readFile(recordPath), before);
+}
+
 // A record with more attributes than a record may hold is one broken file:
 // reported by name, and every command goes on with the other clips.
 TEST(AnalyzeFailures, ARecordWithTooManyAttributesIsReportedAndTheRestGoesOn) {
