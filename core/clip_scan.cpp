@@ -1,9 +1,13 @@
 #include "core/clip_scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "astro/calibration/profile_file.h"
@@ -101,7 +105,14 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
   clips.SetInt(line, ClipCol::oline, oline);
 }
 
-void scanTree(AppState& state, const std::string& dir, const DateWindow& window) {
+// The directories one scan has entered, by device and inode: a link back up
+// the tree (sub -> .) or two links to one directory list its clips once.
+using VisitedDirectories = std::set<std::pair<dev_t, ino_t>>;
+
+void scanTree(AppState& state, const std::string& dir, const DateWindow& window,
+              VisitedDirectories& visited) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !visited.insert({info.st_dev, info.st_ino}).second) return;
   std::vector<Entry> entries;
   if (!listDirectory(dir, &entries)) return;
   CKTABLE& clips = *state.clips;
@@ -110,7 +121,7 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window)
   for (const Entry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.') continue;
     if (entry.directory) {
-      if (entry.name != "Trash") scanTree(state, joinPath(dir, entry.name), window);
+      if (entry.name != "Trash") scanTree(state, joinPath(dir, entry.name), window, visited);
       continue;
     }
     ClipFile file;
@@ -185,7 +196,8 @@ int ScanClipDirectory(AppState& state, const std::string& directory) {
     ShowMessage("Cannot read directory %s", directory.c_str());
     return -1;
   }
-  scanTree(state, directory, dateWindow(state.settings));
+  VisitedDirectories visited;
+  scanTree(state, directory, dateWindow(state.settings), visited);
   return state.clips->lineCount();
 }
 
