@@ -102,10 +102,12 @@ void reportCut(AppState& state, int clip) {
 RunCut runCut(const AppState& state) {
   const AnalysisRun& run = state.analysis;
   RunCut cut;
-  if (state.driver.lifecycle.timeLimitHit)
-    cut.limit = "time";
-  else if (run.stepCapHit)
+  // The step cap first: a run that reached it has analysed all it could,
+  // whatever the time limit did to the replay of the rest.
+  if (run.stepCapHit)
     cut.limit = "steps";
+  else if (state.driver.lifecycle.timeLimitHit)
+    cut.limit = "time";
   else
     return cut;
   cut.step = std::min(run.steps, kMaxSteps);
@@ -267,10 +269,13 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   ProgressDialogSpec spec;
   spec.line1 = line1;
   spec.autoCloseMs = driver.timeLimitMs;
-  // The limit counts from the last analysed frame: a slow machine that keeps
-  // going is not cut, a clip that hangs is.
-  spec.progress = [&state] {
-    return (static_cast<long long>(state.analysis.tryNo) << 32) + state.analysis.fieldNo;
+  // The limit counts from the last frame analysed or replayed (frames after
+  // the step cap are replayed, not analysed): a slow machine that keeps going
+  // is not cut, a clip that hangs is. Each term only grows within its try,
+  // and each has its own bits (positions up to 6800 s, a million fields).
+  spec.progress = [&state, &replay] {
+    return (static_cast<long long>(state.analysis.tryNo) << 56) +
+           (static_cast<long long>(state.analysis.fieldNo) << 36) + replay.currentPosition();
   };
   lifecycle.dialogOpen = true;
   uiHooks().runProgressDialog(spec);
