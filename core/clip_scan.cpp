@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,8 +36,24 @@ struct Entry {
   std::uintmax_t size = 0;
 };
 
+// A temporary file of the whole-file writer ("<name>.tmp<pid>_<n>") that no
+// write can still be using: a day old. A killed writer leaves it behind.
+bool staleWriterTemp(const fs::directory_entry& e, const std::string& name) {
+  const size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return false;
+  const std::string tail = name.substr(at + 4);
+  const size_t bar = tail.find('_');
+  if (bar == 0 || bar == std::string::npos || bar + 1 == tail.size() ||
+      tail.find_first_not_of("0123456789_") != std::string::npos ||
+      tail.find('_', bar + 1) != std::string::npos)
+    return false;
+  std::error_code error;
+  const auto written = e.last_write_time(error);
+  return !error && fs::file_time_type::clock::now() - written > std::chrono::hours(24);
+}
+
 // The entries of a directory in name order, so that every scan lists the
-// clips the same way.
+// clips the same way. Stale temporary files of killed writers are removed.
 bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
   std::error_code error;
   fs::directory_iterator it(dir, error);
@@ -48,6 +65,10 @@ bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
     entry.directory = e.is_directory(ignored);
     if (!entry.directory) {
       if (!e.is_regular_file(ignored)) continue;
+      if (staleWriterTemp(e, entry.name)) {
+        fs::remove(e.path(), ignored);
+        continue;
+      }
       entry.size = e.file_size(ignored);
       if (ignored) entry.size = 0;
     }
