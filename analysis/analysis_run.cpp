@@ -16,19 +16,19 @@ int prepareRun(AnalysisRun& run, int W, int H) {
   const size_t n = static_cast<size_t>(W) * H;
   run.W = W;
   run.H = H;
-  // Grow only: a smaller clip reuses the larger buffers.
-  if (run.greyA.size() < n) {
-    run.greyA.resize(n);
-    run.greyB.resize(n);
-    run.background.resize(n);
-    run.backgroundSum.resize(n);
-    run.analysisMask.resize(n);
-    run.litImage.resize(n);
-    run.trackImage.resize(n);
-    run.labels.label.assign(n, 0);
-    run.labels.next.resize(n);
-  }
-  if (run.rowLit.size() < static_cast<size_t>(H)) run.rowLit.resize(H);
+  // Exactly this clip's size: nothing of a larger clip before may show
+  // through. Shrinking keeps the capacity, so a run allocates only when a
+  // clip is larger than every one before it.
+  run.greyA.resize(n);
+  run.greyB.resize(n);
+  run.background.resize(n);
+  run.backgroundSum.resize(n);
+  run.analysisMask.resize(n);
+  run.litImage.resize(n);
+  run.trackImage.resize(n);
+  run.labels.label.assign(n, 0);
+  run.labels.next.resize(n);
+  run.rowLit.resize(H);
   if (run.objects.empty()) {
     run.objects.resize(kObjectSlots);
     run.stepCount.resize(kMaxSteps);
@@ -58,6 +58,7 @@ void resetRun(AnalysisRun& run, const AnalysisParams& params, const uint8_t* mas
   run.litCount = 0;
   run.DL = params.dloffset;
   run.fieldOrderSuspect = false;
+  run.stepCapHit = false;
   run.largestObject = -1;
   run.largestPix = 0;
   std::fill(run.stepCount.begin(), run.stepCount.end(), 0);
@@ -105,6 +106,7 @@ void setBounds(AnalysisRun& run, const ClipTiming& clip, int startOverride, int 
     run.rate = clip.fps;
   }
   run.headTime = clip.head / clip.fps;
+  run.plannedEnd = run.endBound;
 }
 
 }  // namespace kv2

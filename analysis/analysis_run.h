@@ -1,7 +1,7 @@
 // The state of one analysis run: the working images of the detector, the
 // counters of frame acquisition, the object and trail stores. One instance
-// lives for the whole program; its buffers grow to the largest frame seen and
-// are reused, so nothing is allocated per frame.
+// lives for the whole program; its buffers are sized to each clip's frame
+// (keeping the capacity of the largest), so nothing is allocated per frame.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +57,10 @@ struct AnalysisRun {
   double rate = 30.0;
   double headTime = 0.0;
   bool fieldOrderSuspect = false;
+  // The step cap ended the analysis before the clip's end: frames of the
+  // analysed range came after the last step the run can store.
+  bool stepCapHit = false;
+  int plannedEnd = 0;    // endBound as set for the clip (-1 unknown)
   bool running = false;  // the run's frame consumer is installed
 
   AnalysisParams params;
@@ -77,7 +81,7 @@ struct AnalysisRun {
   std::vector<double> fitT, fitY;
 };
 
-// Sizes the buffers for a W x H frame (growing them when needed, never per
+// Sizes the buffers to exactly a W x H frame (once per clip, never per
 // frame). Returns 0 with a message when the size is out of range.
 int prepareRun(AnalysisRun& run, int W, int H);
 

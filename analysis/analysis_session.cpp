@@ -58,7 +58,12 @@ int initRun(AnalysisLayerState& state, const uint8_t* maskLayer) {
 int analyseFrame(AnalysisLayerState& state, const uint8_t* frame, int W, int H, bool atClipEnd) {
   AnalysisRun& run = state.analysis;
   if (!frame) FatalError("Initialize was failed");
-  if (run.steps >= kMaxSteps) return 1;  // the rest of the clip is replayed but ignored
+  if (run.steps >= kMaxSteps) {
+    // The rest of the clip is replayed but ignored; a frame the clip meant
+    // to be analysed makes the run a cut one.
+    if (run.plannedEnd < 0 || run.fieldNo < run.plannedEnd) run.stepCapHit = true;
+    return 1;
+  }
   if (runControl().stopRequested || atClipEnd) return 0;
   if (W != run.W || H != run.H) {
     ShowMessage("Frame size %dx%d differs from the analysis size %dx%d", W, H, run.W, run.H);

@@ -103,6 +103,10 @@ void writeRunResults(AppState& state, double framesPerSecond) {
     checkFieldOrder(state, row, className);
     cdegmax = row.cdeg < 0 ? 99 : (row.cdegmax < row.cdeg ? row.cdeg : row.cdegmax);
   }
+  const RunCut cut = runCut(state);
+  if (log.file() && cut.limit)
+    std::fprintf(log.file(), "kv2_cut limit=%s step=%d steps=%d\n", cut.limit, cut.step,
+                 cut.planned);
   log.close();
 
   char kv[16];

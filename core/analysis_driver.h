@@ -28,7 +28,7 @@ struct AppState;
 // The program's version as the clip's kv column carries it (3.03 -> 303).
 inline constexpr int kProgramVersionNumber = 303;
 
-// How long one clip may take, retries included.
+// How long one clip may go without an analysed frame (retries included).
 inline constexpr int kClipTimeLimitMs = 60000;
 
 // The engine's classification and trajectory of a new object row: type
@@ -74,8 +74,10 @@ struct AnalysisDriver {
   // Called after each clip of analyzeAll (progress of a front end).
   std::function<void(AppState&, int line)> clipFinished;
 
-  // Outcome of the clip analysed last: 1 when its record was written.
+  // Outcome of the clip analysed last: 1 when its record was written;
+  // recordFailed 1 when it was to be written and could not be.
   int recordWritten = 0;
+  int recordFailed = 0;
   // The run under way, from its start to its finish.
   RunLifecycle lifecycle;
 };

@@ -135,7 +135,8 @@ std::string analysisRecordPath(CKTABLE& clips, int clipLine) {
 }
 
 int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& objects, int clipLine,
-                            const FramePaths& paths, const PhotometricLine& line) {
+                            const FramePaths& paths, const PhotometricLine& line,
+                            const RecordCut& cut) {
   const std::vector<int> chain = chainLines(clips, objects, clipLine);
   ScopedClassicNumbers classic;
   WholeFileWriter writer;
@@ -147,6 +148,9 @@ int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& ob
   std::FILE* out = writer.file();
   std::fputs(kXmlDeclaration, out);
   WriteRecordElement(kAnalysisRecordVersion, clips, out, kClipElement, clipLine, true, false);
+  if (cut.limit)
+    std::fprintf(out, "\t<kv2_cut limit=\"%s\" step=\"%d\" steps=\"%d\"/>\n", cut.limit, cut.step,
+                 cut.planned);
   if (!chain.empty()) {
     std::fputs("\t<kv2_objects>\n", out);
     for (std::size_t k = 0; k < chain.size(); ++k) {
@@ -177,9 +181,14 @@ int WriteAnalysisRecord(AppState& state) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips || !state.objects || clip >= state.clips->lineCount()) return 0;
   profileToRecord(state.settings, *state.clips, clip);
+  RecordCut cut;
+  if (state.driver.lifecycle.recordCut) {
+    const RunCut run = runCut(state);
+    cut = RecordCut{run.limit, run.step, run.planned};
+  }
   const int written =
       WriteAnalysisRecordFile(analysisRecordPath(*state.clips, clip), *state.clips, *state.objects,
-                              clip, state.framePaths, photometricLineOf(state.settings));
+                              clip, state.framePaths, photometricLineOf(state.settings), cut);
   if (written && state.settings.ecsv != 0) clipHooks().writeEcsv(state, clip);
   return written;
 }

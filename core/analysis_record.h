@@ -41,8 +41,17 @@ int WriteAnalysisRecord(AppState& state);
 // per-frame magnitudes) and per-frame data. An object count o that the chain
 // cannot satisfy is a broken invariant (FatalError) found before the file is
 // touched.
+//
+// A run that a limit cut short says so in a kv2_cut element of the clip
+// (limit "time" or "steps", the steps analysed and planned); readers skip it.
+struct RecordCut {
+  const char* limit = nullptr;  // null: the run was not cut
+  int step = 0;
+  int planned = 0;
+};
 int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& objects, int clipLine,
-                            const FramePaths& paths, const PhotometricLine& line);
+                            const FramePaths& paths, const PhotometricLine& line,
+                            const RecordCut& cut = {});
 
 // Reads an analysis record into a clip line and appends its objects to the
 // object table, chained from the clip's oline (a chain the line held before

@@ -1,7 +1,9 @@
 #include "core/analysis_run_lifecycle.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "analysis/analysis_session.h"
 #include "core/analysis_driver.h"
@@ -27,7 +29,7 @@ const uint8_t* maskFlagBytes(AppState& state) {
   std::vector<uint8_t>& flags = state.driver.lifecycle.maskFlags;
   const size_t n = static_cast<size_t>(state.settings.cx) * state.settings.cy;
   if (n == 0 || state.maskLayer.pixels.size() != 3 * n) return nullptr;
-  if (flags.size() < n) flags.resize(n);
+  flags.resize(n);
   const uint8_t* layer = state.maskLayer.pixels.data();
   for (size_t i = 0; i < n; ++i) flags[i] = layer[3 * i];
   return flags.data();
@@ -69,7 +71,49 @@ bool keepEarlierRecord(AppState& state, int clip) {
   return true;
 }
 
+// A run whose video ended before the event (a capture cut short) found
+// nothing it could find: a record the clip already has is read back and
+// kept instead of being replaced by an empty one.
+bool keepRecordOfShortVideo(AppState& state, int clip) {
+  const AnalysisRun& run = state.analysis;
+  CKTABLE& clips = *state.clips;
+  if (run.steps > 0 || runControl().stopRequested ||
+      !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag))
+    return false;
+  ShowMessage("Cannot analyze %s: its video ends at frame %d, before the event at frame %d; "
+              "its earlier analysis record is kept",
+              clips.GetTextOrEmpty(clip, ClipCol::clip_name), run.fieldNo, run.headBound);
+  ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
+  state.currentObject = -1;
+  return true;
+}
+
+// Says a cut run once, when its record is decided on.
+void reportCut(AppState& state, int clip) {
+  const RunCut cut = runCut(state);
+  if (!cut.limit) return;
+  ShowMessage("Analysis of %s was cut by the %s at step %d of %d",
+              state.clips->GetTextOrEmpty(clip, ClipCol::clip_name),
+              std::string(cut.limit) == "time" ? "time limit" : "step cap", cut.step, cut.planned);
+}
+
 }  // namespace
+
+RunCut runCut(const AppState& state) {
+  const AnalysisRun& run = state.analysis;
+  RunCut cut;
+  // The step cap first: a run that reached it has analysed all it could,
+  // whatever the time limit did to the replay of the rest.
+  if (run.stepCapHit)
+    cut.limit = "steps";
+  else if (state.driver.lifecycle.timeLimitHit)
+    cut.limit = "time";
+  else
+    return cut;
+  cut.step = std::min(run.steps, kMaxSteps);
+  cut.planned = run.plannedEnd >= run.headBound ? run.plannedEnd - run.headBound : run.steps;
+  return cut;
+}
 
 bool runUnderWay(const AppState& state) { return state.analysis.running; }
 
@@ -151,6 +195,11 @@ void finishRun(AppState& state, CReplayThread& replay) {
       ShowMessage("Cannot analyze %s: no frame of its video could be read", name);
     return;
   }
+  if (keepRecordOfShortVideo(state, clip)) {
+    closeGraph(replay);
+    closeDialog(state);
+    return;
+  }
   if (first < 0) {
     closeGraph(replay);
     closeDialog(state);
@@ -171,7 +220,15 @@ void finishRun(AppState& state, CReplayThread& replay) {
     }
     if (startRun(state, replay)) return;
   }
-  state.driver.recordWritten = keepEarlierRecord(state, clip) ? 0 : saveAnalysisRecord(state);
+  reportCut(state, clip);
+  if (keepEarlierRecord(state, clip)) {
+    state.driver.recordWritten = 0;
+  } else {
+    lifecycle.recordCut = runCut(state).limit;
+    state.driver.recordWritten = saveAnalysisRecord(state);
+    state.driver.recordFailed = !state.driver.recordWritten;
+    lifecycle.recordCut = nullptr;
+  }
   closeGraph(replay);
   closeDialog(state);
   warnFieldOrder(state);
@@ -196,6 +253,9 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   AnalysisDriver& driver = state.driver;
   RunLifecycle& lifecycle = driver.lifecycle;
   driver.recordWritten = 0;
+  driver.recordFailed = 0;
+  lifecycle.timeLimitHit = false;
+  state.analysis.stepCapHit = false;
   if (state.currentClip < 0 || !state.clips || !state.objects) return 0;
   RunControl& control = runControl();
   control.stopRequested = 0;
@@ -221,9 +281,18 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   ProgressDialogSpec spec;
   spec.line1 = line1;
   spec.autoCloseMs = driver.timeLimitMs;
+  // The limit counts from the last frame analysed or replayed (frames after
+  // the step cap are replayed, not analysed): a slow machine that keeps going
+  // is not cut, a clip that hangs is. Each term only grows within its try,
+  // and each has its own bits (positions up to 6800 s, a million fields).
+  spec.progress = [&state, &replay] {
+    return (static_cast<long long>(state.analysis.tryNo) << 56) +
+           (static_cast<long long>(state.analysis.fieldNo) << 36) + replay.currentPosition();
+  };
   lifecycle.dialogOpen = true;
   uiHooks().runProgressDialog(spec);
   lifecycle.dialogOpen = false;
+  lifecycle.timeLimitHit = control.timedOut != 0 && runUnderWay(state);
   stopRun(state, replay);
   clearMessageHandler(WM_FRAMES_ENDED);
   return driver.recordWritten;

@@ -48,7 +48,22 @@ struct RunLifecycle {
   // The flag bytes of the mask layer, one per pixel, for initRun; sized
   // once to the largest layer seen.
   std::vector<uint8_t> maskFlags;
+  // The clip's time limit passed while its run was under way.
+  bool timeLimitHit = false;
+  // The cut the record being written carries (set only while the finish
+  // writes the record of a cut run).
+  const char* recordCut = nullptr;
 };
+
+// A limit that ended a clip's analysis before the clip's end: "time" (no
+// frame for a whole time limit) or "steps" (the step cap). limit is null
+// when the run was not cut; step is the steps analysed of the planned.
+struct RunCut {
+  const char* limit = nullptr;
+  int step = 0;
+  int planned = 0;
+};
+RunCut runCut(const AppState& state);
 
 // Start: begins a run of the current clip. With a run still under way it
 // ends that run instead (its end of clip) and returns 0. Returns 1 when the
@@ -74,8 +89,9 @@ void stopRun(AppState& state, CReplayThread& replay);
 bool runUnderWay(const AppState& state);
 
 // Analyses the current clip with the program's replay thread: shows the
-// processing dialog until the run (retries included) ends or the time limit
-// passes. Returns 1 when the clip's analysis record was written.
+// processing dialog until the run (retries included) ends or no frame was
+// analysed for a whole time limit. Returns 1 when the clip's analysis record
+// was written.
 int analyzeClip(AppState& state);
 int analyzeClip(AppState& state, CReplayThread& replay);
 

@@ -1,10 +1,15 @@
 #include "core/clip_scan.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "astro/calibration/profile_file.h"
@@ -35,8 +40,24 @@ struct Entry {
   std::uintmax_t size = 0;
 };
 
+// A temporary file of the whole-file writer ("<name>.tmp<pid>_<n>") that no
+// write can still be using: a day old. A killed writer leaves it behind.
+bool staleWriterTemp(const fs::directory_entry& e, const std::string& name) {
+  const size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return false;
+  const std::string tail = name.substr(at + 4);
+  const size_t bar = tail.find('_');
+  if (bar == 0 || bar == std::string::npos || bar + 1 == tail.size() ||
+      tail.find_first_not_of("0123456789_") != std::string::npos ||
+      tail.find('_', bar + 1) != std::string::npos)
+    return false;
+  std::error_code error;
+  const auto written = e.last_write_time(error);
+  return !error && fs::file_time_type::clock::now() - written > std::chrono::hours(24);
+}
+
 // The entries of a directory in name order, so that every scan lists the
-// clips the same way.
+// clips the same way. Stale temporary files of killed writers are removed.
 bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
   std::error_code error;
   fs::directory_iterator it(dir, error);
@@ -48,6 +69,10 @@ bool listDirectory(const std::string& dir, std::vector<Entry>* entries) {
     entry.directory = e.is_directory(ignored);
     if (!entry.directory) {
       if (!e.is_regular_file(ignored)) continue;
+      if (staleWriterTemp(e, entry.name)) {
+        fs::remove(e.path(), ignored);
+        continue;
+      }
       entry.size = e.file_size(ignored);
       if (ignored) entry.size = 0;
     }
@@ -132,7 +157,14 @@ void takeTimingFromVideo(CKTABLE& clips, int line, const std::string& videoPath)
     clips.SetInt(line, ClipCol::frames, static_cast<int>(info.frameCount));
 }
 
-void scanTree(AppState& state, const std::string& dir, const DateWindow& window) {
+// The directories one scan has entered, by device and inode: a link back up
+// the tree (sub -> .) or two links to one directory list its clips once.
+using VisitedDirectories = std::set<std::pair<dev_t, ino_t>>;
+
+void scanTree(AppState& state, const std::string& dir, const DateWindow& window,
+              VisitedDirectories& visited) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !visited.insert({info.st_dev, info.st_ino}).second) return;
   std::vector<Entry> entries;
   if (!listDirectory(dir, &entries)) return;
   CKTABLE& clips = *state.clips;
@@ -143,7 +175,7 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window)
   for (const Entry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.') continue;
     if (entry.directory) {
-      if (entry.name != "Trash") scanTree(state, joinPath(dir, entry.name), window);
+      if (entry.name != "Trash") scanTree(state, joinPath(dir, entry.name), window, visited);
       continue;
     }
     ClipFile file;
@@ -242,7 +274,8 @@ int ScanClipDirectory(AppState& state, const std::string& directory) {
     ShowMessage("Cannot read directory %s", directory.c_str());
     return -1;
   }
-  scanTree(state, directory, dateWindow(state.settings));
+  VisitedDirectories visited;
+  scanTree(state, directory, dateWindow(state.settings), visited);
   return state.clips->lineCount();
 }
 

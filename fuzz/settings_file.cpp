@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto file = std::make_unique<kv2::CAppUty>();
   file->LoadImage(data, size);
+  // The check for damage walks every record to the end.
+  if (file->damagedAt() > static_cast<int>(size)) __builtin_trap();
   // Every key as the settings reader asks for it, with the largest capacity,
   // so that the look-up walks all records.
   char buffer[1024];

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     kv2::StarCatalogue catalogue;
     kv2::readStarCatalogue(in, &catalogue);
+    if (kv2::countStars(catalogue) > catalogue.count()) __builtin_trap();
     kv2::DisplayList list;
     kv2::rebuildDisplayList(catalogue, -0.3f, 5.0f, &list);
     if (catalogue.count() > 0) kv2::nearestStar(list, -1, catalogue.ra[0], catalogue.dec[0], 1.0);

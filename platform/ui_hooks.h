@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace kv2 {
@@ -29,6 +30,9 @@ struct RunControl {
   std::atomic<int> stopAll{0};
   std::atomic<int> stopRequested{0};
   std::atomic<int> progressOpen{0};
+  // The progress dialog closed because its work made no progress for a whole
+  // auto-close period (cleared when a dialog opens).
+  std::atomic<int> timedOut{0};
 };
 RunControl& runControl();
 
@@ -36,6 +40,10 @@ struct ProgressDialogSpec {
   std::string line1;
   std::string line2;
   int autoCloseMs = 0;  // 0: stays until closed
+  // How far the work has come (any number that changes while it goes on).
+  // With it, the dialog closes only after a whole auto-close period in which
+  // the number did not change, so slow but steady work is not cut.
+  std::function<long long()> progress;
 };
 
 class UiHooks {

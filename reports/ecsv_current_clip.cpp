@@ -8,7 +8,7 @@
 
 namespace kv2 {
 
-int WriteEcsv(ReportsLayerState& state) {
+int WriteEcsv(ReportsLayerState& state, std::set<std::string>* taken) {
   const int clip = state.currentClip;
   if (clip < 0 || !state.clips || clip >= state.clips->lineCount() ||
       !state.clips->IsLinePresent(clip)) {
@@ -20,7 +20,7 @@ int WriteEcsv(ReportsLayerState& state) {
     for (int j = 0; j < state.framePaths.frameCount[static_cast<size_t>(k)]; ++j)
       frames[static_cast<size_t>(k)].push_back(&state.framePaths.frame(k, j));
   const PhotometricLine line = photometricLineOf(state.settings);
-  return writeEcsvFiles(*state.clips, *state.objects, clip, frames, line.k, line.c);
+  return writeEcsvFiles(*state.clips, *state.objects, clip, frames, line.k, line.c, taken);
 }
 
 }  // namespace kv2

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/storage/cell_table.h"
 #include "core/storage/cell_table_scan.h"
@@ -150,8 +151,19 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
   }
 }
 
+std::string uniqueEcsvPath(const std::string& path, std::set<std::string>& taken) {
+  std::string unique = path;
+  const std::string stem = path.substr(0, path.size() - std::strlen(".ecsv"));
+  for (int n = 2; !taken.insert(unique).second; ++n)
+    unique = stem + "_" + std::to_string(n) + ".ecsv";
+  return unique;
+}
+
 int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
-                   const std::vector<ObjectFrames>& frames, double photK, double photC) {
+                   const std::vector<ObjectFrames>& frames, double photK, double photC,
+                   std::set<std::string>* taken) {
+  std::set<std::string> ownNames;
+  if (!taken) taken = &ownNames;
   for (int column : {ClipCol::lid, ClipCol::sid, ClipCol::kv, ClipCol::cam, ClipCol::lens,
                      ClipCol::observer, ClipCol::memo}) {
     if (!clips.GetText(clipLine, column)) clips.SetText(clipLine, column, "-");
@@ -162,7 +174,7 @@ int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
   for (int line = clips.GetInt(clipLine, ClipCol::oline), k = 0;
        line >= 0 && k < count && line < objects.lineCount() && objects.IsLinePresent(line);
        line = objects.GetInt(line, ObjCol::olinenext), ++k) {
-    const std::string path = ecsvFilePath(clips, objects, clipLine, line);
+    const std::string path = uniqueEcsvPath(ecsvFilePath(clips, objects, clipLine, line), *taken);
     WholeFileWriter writer;
     if (!writer.open(path)) {
       ShowMessage("Cannot open %s", path.c_str());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,21 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
 // the clip line, then writes one file per object of the clip's chain (at
 // most o; frames[k] for object k, none beyond frames.size()). Returns the
 // number of files written; stops at the first file that cannot be written
-// ("Cannot open %s").
+// ("Cannot open %s"). Objects that start in the same second get distinct
+// names: every path already in `taken` (the names of this export so far;
+// null: only this clip's) gets "_2", "_3" ... before ".ecsv".
 int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
-                   const std::vector<ObjectFrames>& frames, double photK, double photC);
+                   const std::vector<ObjectFrames>& frames, double photK, double photC,
+                   std::set<std::string>* taken = nullptr);
+
+// path itself when `taken` does not hold it, else the first free
+// "<path without .ecsv>_N.ecsv" (N = 2, 3 ...); the result is added to taken.
+std::string uniqueEcsvPath(const std::string& path, std::set<std::string>& taken);
 
 // The export of the current clip: copies the current profile into the clip
 // line, then writes its files with the per-frame data of the analysis record
 // (state.framePaths) and the photometric line in force. Returns the number
-// of files written; 0 without a current clip.
-int WriteEcsv(ReportsLayerState& state);
+// of files written; 0 without a current clip. taken as for writeEcsvFiles.
+int WriteEcsv(ReportsLayerState& state, std::set<std::string>* taken = nullptr);
 
 }  // namespace kv2

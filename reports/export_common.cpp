@@ -68,4 +68,15 @@ double captureMjd(int year, int month, int day, int hour, int minute, double sec
          (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
+std::string csvField(const char* text, const char* lead) {
+  const std::string value = text ? text : "";
+  if (value.find_first_of(",\"\r\n") == std::string::npos) return lead + value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
 }  // namespace kv2

@@ -14,6 +14,12 @@ std::string joinOutputPath(const std::string& dir, const std::string& name);
 // so that a text read from a clip's files cannot move the file elsewhere.
 std::string fileNamePart(const char* text);
 
+// A text as one CSV field: as it stands (after `lead`, the space the formats
+// put before texts) when it holds no comma, double quote or line break, else
+// in double quotes with its quotes doubled (and no lead, so that readers see
+// the quoted field), so a name cannot split or join the columns.
+std::string csvField(const char* text, const char* lead = "");
+
 // The save-file dialog (title, filter, proposed full path), then
 // "file already exists overwrite?" when the chosen file exists. The chosen
 // path, or empty when cancelled or overwriting was declined.

@@ -44,7 +44,7 @@ void writeCells(std::FILE* out, CKTABLE& table, int line, const std::vector<int>
         break;
       case kCellText:
       case kCellShortText:
-        std::fprintf(out, " %s", table.GetTextOrEmpty(line, column));
+        std::fputs(csvField(table.GetTextOrEmpty(line, column), " ").c_str(), out);
         break;
       default:
         std::fprintf(out, "%u", cell.u);

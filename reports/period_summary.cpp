@@ -47,17 +47,20 @@ void writeRow(std::FILE* out, ReportsLayerState& state, int objLine, int clipLin
   auto ci = [&](int column) { return clips.GetInt(clipLine, column); };
 
   std::fprintf(out, "%s%s", ci(ClipCol::selerr) > 0 ? "R05B27" : "R05B26", ctrlHeld ? "X, " : ", ");
-  std::fprintf(out, "%s,", cls);
+  std::fprintf(out, "%s,", csvField(cls).c_str());
   const std::string name = clips.GetTextOrEmpty(clipLine, ClipCol::clip_name);
   std::fprintf(out, "%s,", name.size() > 1 ? name.substr(1, 15).c_str() : "");
   std::fprintf(out, "%.1f,", of(ObjCol::mag));
   std::fprintf(out, "%.3f,", of(ObjCol::sec));
   std::fprintf(out, "%.3f,", of(ObjCol::av));
   if (group != 0) {
-    std::fprintf(out, " %s_%d,", clips.GetTextOrEmpty(clipLine, ClipCol::lid), group);
+    const std::string station =
+        std::string(clips.GetTextOrEmpty(clipLine, ClipCol::lid)) + "_" + std::to_string(group);
+    std::fprintf(out, "%s,", csvField(station.c_str(), " ").c_str());
   } else {
-    std::fprintf(out, " %s_%s,", clips.GetTextOrEmpty(clipLine, ClipCol::lid),
-                 clips.GetTextOrEmpty(clipLine, ClipCol::sid));
+    const std::string station = std::string(clips.GetTextOrEmpty(clipLine, ClipCol::lid)) + "_" +
+                                clips.GetTextOrEmpty(clipLine, ClipCol::sid);
+    std::fprintf(out, "%s,", csvField(station.c_str(), " ").c_str());
   }
   const int tz = ci(ClipCol::tz);
   std::fprintf(out, " %.1f,", tz / 3600.0);
@@ -78,7 +81,7 @@ void writeRow(std::FILE* out, ReportsLayerState& state, int objLine, int clipLin
   std::fprintf(out, "%d,", objs.GetInt(objLine, ObjCol::io));
   std::fprintf(out, "%.5f,", cf(ClipCol::ddega));
   std::fprintf(out, "%.5f,", of(ObjCol::cdeg));
-  std::fprintf(out, " %s,", cls);
+  std::fprintf(out, "%s,", csvField(cls, " ").c_str());
   std::fprintf(out, "%.1f,", 0.0);
   std::fprintf(out, "%.1f,", of(ObjCol::dr));
   std::fprintf(out, "%.1f,", of(ObjCol::Vo));

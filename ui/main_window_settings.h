@@ -21,8 +21,9 @@ struct MainWindowSettings {
   std::string cacheDir;
 };
 
-// Deletes every file (not directory) in dir whose name starts with "M2": the
-// replay cache copies of clips. Returns how many were deleted; an empty or
+// Deletes the replay cache copies of clips in dir (see
+// deleteReplayCacheCopies: only in a directory the program made its cache,
+// never in a clip directory). Returns how many were deleted; an empty or
 // missing dir deletes nothing.
 int deleteCacheCopies(const std::string& dir);
 

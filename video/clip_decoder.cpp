@@ -125,8 +125,18 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
 
   // The AVI index lists every frame with its key flag; other containers are
   // read through once.
-  if (info_.container == "avi" && avformat_index_get_entries_count(st) > 0)
+  if (info_.container == "avi" && avformat_index_get_entries_count(st) > 0) {
     buildIndexFromContainer();
+    // A capture cut off before it wrote its index leaves the demuxer only
+    // the frames it met while probing: read such a file through instead.
+    if (!index_.empty() && !indexReachesTheEnd()) {
+      index_.clear();
+      if (!openFormat()) {
+        close();
+        return OpenResult::CannotOpen;
+      }
+    }
+  }
   if (index_.empty()) scanIndex();
   intraOnly_ = !index_.empty();
   for (size_t i = 0; i < index_.size(); ++i) {
@@ -154,6 +164,18 @@ void ClipDecoder::buildIndexFromContainer() {
     if (!entry || entry->size == 0) continue;
     index_.push_back({entry->pos, entry->timestamp, (entry->flags & AVINDEX_KEYFRAME) != 0});
   }
+}
+
+bool ClipDecoder::indexReachesTheEnd() {
+  const IndexEntry last = index_.back();
+  if (av_seek_frame(format_, streamIndex_, last.dts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  bool whole = true;
+  while (whole && readVideoPacket(packet_)) {
+    const int64_t dts = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+    whole = packet_->pos >= 0 && last.pos >= 0 ? packet_->pos <= last.pos : dts <= last.dts;
+    av_packet_unref(packet_);
+  }
+  return whole;
 }
 
 void ClipDecoder::scanIndex() {

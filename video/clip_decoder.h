@@ -76,6 +76,7 @@ class ClipDecoder {
   };
   bool openFormat();
   void buildIndexFromContainer();
+  bool indexReachesTheEnd();
   void scanIndex();
   bool restartAt(int64_t keyOrdinal);
   bool restartFromBeginning();

@@ -8,6 +8,7 @@
 #include "core/storage/messages.h"
 #include "platform/message_ids.h"
 #include "platform/ui_hooks.h"
+#include "video/replay_cache.h"
 #include "video/replay_filter_library.h"
 
 namespace kv2 {
@@ -523,6 +524,19 @@ void CReplayThread::removeMessageHandlers() {
 
 void CReplayThread::chooseReplayPath(bool clipFileItself) {
   if (cacheDirectory.empty() || clipFileItself) {
+    replayPath = clipVideoPath;
+    return;
+  }
+  // Copies go only where the program may clean them up again: never into a
+  // clip directory, which then replays the clip from its place. (A missing
+  // directory fails at the copy, as any copy that cannot be made.)
+  std::error_code dirError;
+  if (cacheCopyPath.empty() && std::filesystem::is_directory(cacheDirectory, dirError) &&
+      !claimReplayCache(cacheDirectory)) {
+    if (refusedCacheDirectory != cacheDirectory)
+      ShowMessage("The cache directory %s holds clip records and is not used as a cache",
+                  cacheDirectory.c_str());
+    refusedCacheDirectory = cacheDirectory;
     replayPath = clipVideoPath;
     return;
   }

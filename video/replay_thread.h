@@ -102,6 +102,7 @@ class CReplayThread {
   std::string cacheCopyPath;
   std::string clipDirectory;
   std::string cacheDirectory;         // AP.u_cachedir; empty: no cache
+  std::string refusedCacheDirectory;  // a clip directory refused as cache (said once)
   std::atomic<int> fieldOrderBbf{0};  // AP.p_bbf
   std::atomic<int> currentClip{-1};   // selected clip line, -1 none
   // The consumer's frame window.

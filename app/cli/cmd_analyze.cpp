@@ -57,8 +57,9 @@ int listClips(AppState& state, const std::vector<std::string>& dirs) {
   return ReadDirectories(state);
 }
 
-// clips, objects, objects per class and the time taken.
-void printSummary(AppState& state, double seconds) {
+// clips, objects, objects per class, the clips whose record could not be
+// written or whose analysis a limit cut short, and the time taken.
+void printSummary(AppState& state, int unwritten, int cut, double seconds) {
   CKTABLE& clips = *state.clips;
   CKTABLE& objects = *state.objects;
   int clipCount = 0, analysed = 0, objectCount = 0;
@@ -81,6 +82,8 @@ void printSummary(AppState& state, double seconds) {
   std::printf("%-16s %8d\n", "analysed", analysed);
   std::printf("%-16s %8d\n", "objects", objectCount);
   for (const auto& [name, count] : classes) std::printf("  %-14s %8d\n", name.c_str(), count);
+  if (unwritten > 0) std::printf("%-16s %8d\n", "not written", unwritten);
+  if (cut > 0) std::printf("%-16s %8d\n", "cut by a limit", cut);
   std::printf("%-16s %8.1f s\n", "time", seconds);
   std::fflush(stdout);
 }
@@ -91,24 +94,30 @@ void printSummary(AppState& state, double seconds) {
 // in memory shared with the others whenever it is ready for another clip, so
 // one that got short clips takes more instead of waiting for the others at
 // the end. Made before the workers, who inherit it.
+// The same memory counts the clips of all processes whose record could not
+// be written or whose analysis was cut, for the summary.
 class ClipClaims {
  public:
+  enum Counter { kNext, kUnwritten, kCut, kCounters };
   ClipClaims() {
-    void* at = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (at != MAP_FAILED) counter_ = static_cast<int*>(at);
+    void* at = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) counters_ = static_cast<int*>(at);
   }
   ClipClaims(const ClipClaims&) = delete;
   ClipClaims& operator=(const ClipClaims&) = delete;
   ~ClipClaims() {
-    if (counter_) munmap(counter_, sizeof(int));
+    if (counters_) munmap(counters_, kBytes);
   }
-  bool ready() const { return counter_ != nullptr; }
+  bool ready() const { return counters_ != nullptr; }
   // The next position nobody has claimed yet: 0, 1, 2 ... over all processes.
-  int next() { return std::atomic_ref<int>(*counter_).fetch_add(1); }
+  int next() { return add(kNext); }
+  int add(Counter c) { return std::atomic_ref<int>(counters_[c]).fetch_add(1); }
+  int count(Counter c) const { return std::atomic_ref<int>(counters_[c]).load(); }
 
  private:
   static_assert(std::atomic_ref<int>::is_always_lock_free, "the counter is shared by processes");
-  int* counter_ = nullptr;
+  static constexpr size_t kBytes = kCounters * sizeof(int);
+  int* counters_ = nullptr;
 };
 
 // Analyses the listed clips this process claims. Returns 1 when the batch
@@ -146,6 +155,15 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
   auto clipStart = start;
   driver.clipFinished = [&](AppState& s, int line) {
     ++done;
+    // Named whatever --quiet says: these clips lack a whole record.
+    const char* name = s.clips->GetTextOrEmpty(line, ClipCol::clip_name);
+    if (s.driver.recordFailed) {
+      claims.add(ClipClaims::kUnwritten);
+      if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
+      std::fprintf(stderr, "kv2cli analyze: the analysis record of %s could not be written\n",
+                   name);
+    }
+    if (runCut(s).limit) claims.add(ClipClaims::kCut);
     const auto now = Clock::now();
     const double clipSeconds = std::chrono::duration<double>(now - clipStart).count();
     const double allSeconds = std::chrono::duration<double>(now - start).count();
@@ -155,7 +173,7 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
     const double left = allSeconds / done * (videos - done);
     char text[256];
     std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done,
-                  videos, s.clips->GetTextOrEmpty(line, ClipCol::clip_name), fps, left);
+                  videos, name, fps, left);
     showProgressStatus(text);
   };
   installEngineSlots(driver);
@@ -263,7 +281,11 @@ int runAnalyze(const Args& args) {
       listClips(state, args.positional());  // the workers' records
     }
     if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
-    printSummary(state, std::chrono::duration<double>(Clock::now() - start).count());
+    const int unwritten = claims.count(ClipClaims::kUnwritten);
+    const int cut = claims.count(ClipClaims::kCut);
+    printSummary(state, unwritten, cut,
+                 std::chrono::duration<double>(Clock::now() - start).count());
+    if (status == 0 && (unwritten > 0 || cut > 0)) status = 3;
   });
   startupHooks().startReplayThread = startReplayThread;
   if (workers.isWorker()) return status;
@@ -294,9 +316,13 @@ const CommandRegistration kRegistration{
             "next clip when it is done with one; the records are the same as those of one\n"
             "process. To spread a large archive over many machines, run one\n"
             "kv2cli analyze per clip directory under a scheduler (docs/batch_analysis.md).\n\n"
+            "A clip whose analysis made no progress for 60 s, or that has more steps than a\n"
+            "run can store (1995), is cut: the message, its record (a kv2_cut element), its\n"
+            "log and the summary say so.\n\n"
             "Exit status: 0 done, 1 start-up failed, no clips, a worker failed or a cancel\n"
-            "ended the batch early, 2 bad arguments or no program directory, 247 fatal\n"
-            "error.\n\n"
+            "ended the batch early, 2 bad arguments or no program directory, 3 a record\n"
+            "could not be written or a limit cut a clip's analysis (each clip is named),\n"
+            "247 fatal error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
              {"jobs", true, "number of processes sharing the clips (default 1)", "N"}},

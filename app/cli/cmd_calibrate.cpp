@@ -75,6 +75,11 @@ int runCalibrate(const Args& args) {
   const std::string& dir = clip.directory;
   const std::string& base = clip.base;
   int status = 1;
+  // The settings file is left as it was: not even written back unchanged
+  // (a damaged one would lose what it still holds).
+  StartupHooks& hooks = startupHooks();
+  const bool saveAtShutDown = hooks.saveAtShutDown;
+  hooks.saveAtShutDown = false;
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& st = appState();
     // The settings file keeps its profile: the result is printed and saved
@@ -106,6 +111,7 @@ int runCalibrate(const Args& args) {
     st.settings = kept;
     st.currentProfileName = keptName;
   });
+  hooks.saveAtShutDown = saveAtShutDown;
   return started < 0 ? 2 : started ? status : 1;
 }
 

@@ -1,5 +1,7 @@
 // kv2cli ecsv DIR...: the ECSV files of every analysed clip found.
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "app/cli/command.h"
 #include "app/cli/export_command.h"
@@ -19,12 +21,13 @@ int runEcsv(const Args& args) {
       [&](AppState& state) {
         CKTABLE& clips = *state.clips;
         int files = 0;
+        std::set<std::string> taken;  // names are unique over the whole export
         for (int line = 0; line < clips.lineCount(); ++line) {
           if (!clips.IsLinePresent(line) || clips.GetInt(line, ClipCol::o) <= 0) continue;
           SelectClip(state, line, true);
           // The files go beside the clip unless -o names a directory.
           if (toDirectory) clips.SetText(line, ClipCol::directory, state.settings.outdir);
-          files += WriteEcsv(state);
+          files += WriteEcsv(state, &taken);
         }
         std::fprintf(stderr, "%d ECSV files\n", files);
         return files > 0 ? 1 : 0;

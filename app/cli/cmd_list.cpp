@@ -16,11 +16,48 @@
 namespace kv2::cli {
 namespace {
 
+// The length of the well-formed UTF-8 sequence at p (1 to 4), 0 when the
+// bytes there are not one (a name in another character set).
+int utf8Length(const unsigned char* p) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  int n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (p[1] < low || p[1] > high) return 0;
+  for (int i = 2; i < n; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return n;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and
+// every byte that is not part of well-formed UTF-8 replaced by U+FFFD, so the
+// output is valid JSON whatever the names hold.
 std::string jsonText(const char* text) {
   std::string out = "\"";
   for (const char* p = text; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
+    if (c >= 0x80) {
+      const int n = utf8Length(reinterpret_cast<const unsigned char*>(p));
+      if (n == 0) {
+        out += "\\ufffd";
+      } else {
+        out.append(p, static_cast<size_t>(n));
+        p += n - 1;
+      }
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += *p;
     } else if (c < 0x20) {

@@ -114,7 +114,9 @@ int readBmpStream(std::FILE* file, const std::string& name, FrameImage* image, S
 
   const size_t outRow = static_cast<size_t>(width) * 3;
   const size_t need = outRow * static_cast<size_t>(height);
-  if (image->pixels.size() < need) image->pixels.resize(need);
+  // Exactly the picture's size: a larger picture read before must not leave
+  // its size behind (shrinking keeps the capacity, so nothing is allocated).
+  image->pixels.resize(need);
   std::vector<uint8_t> row(stride);
   bool broken = false;
   for (int i = 0; i < height; ++i) {

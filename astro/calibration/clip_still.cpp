@@ -69,7 +69,7 @@ int readClipStill(CalibrationLayerState& state, int clipLine, const std::string&
 void clearStillImage(CalibrationLayerState& state) {
   const int w = state.settings.cx, h = state.settings.cy;
   const size_t need = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 3;
-  if (state.stillImage.pixels.size() < need) state.stillImage.pixels.resize(need);
+  state.stillImage.pixels.resize(need);
   std::fill(state.stillImage.pixels.begin(), state.stillImage.pixels.end(), 0);
   state.stillImage.header = BitmapInfoHeader();
   state.stillImage.header.biWidth = w;

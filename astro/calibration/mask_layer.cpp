@@ -56,7 +56,7 @@ void sizeLayer(FrameImage* layer, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const size_t need = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-  if (layer->pixels.size() < need) layer->pixels.resize(need);
+  layer->pixels.resize(need);  // exactly this size: a larger clip before must not show through
   std::fill(layer->pixels.begin(), layer->pixels.end(), 0);
   layer->header = BitmapInfoHeader();
   layer->header.biWidth = width;

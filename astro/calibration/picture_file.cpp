@@ -65,7 +65,7 @@ int readPictureBytes(const uint8_t* data, size_t size, const std::string& name, 
     ShowMessage("JPEG broken %s", name.c_str());
     return 0;
   }
-  if (image->pixels.size() < need) image->pixels.resize(need);
+  image->pixels.resize(need);  // exactly this picture's size, never a larger one's
   std::memcpy(image->pixels.data(), decoded.data(), need);
   BitmapInfoHeader header;
   header.biWidth = width;

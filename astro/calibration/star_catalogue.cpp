@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "astro/spherical.h"
+#include "core/storage/messages.h"
 
 namespace kv2 {
 
@@ -41,7 +42,26 @@ int loadStarCatalogue(const std::string& path, StarCatalogue* catalogue) {
   }
   readStarCatalogue(file, catalogue);
   std::fclose(file);
+  // An empty file, or one that is mostly not stars (another file under the
+  // catalogue's name), would leave every clip uncalibrated without a word.
+  const int stars = countStars(*catalogue);
+  if (stars == 0 || 2 * stars < catalogue->count()) {
+    ShowMessage("Star catalogue %s is not a star catalogue: %d of its %d lines are stars",
+                path.c_str(), stars, catalogue->count());
+    *catalogue = StarCatalogue();
+    return 0;
+  }
   return 1;
+}
+
+int countStars(const StarCatalogue& catalogue) {
+  int stars = 0;
+  for (int i = 0; i < catalogue.count(); ++i) {
+    const float ra = catalogue.ra[i], dec = catalogue.dec[i], mag = catalogue.mag[i];
+    stars +=
+        ra >= 0.0f && ra <= 360.0f && dec >= -90.0f && dec <= 90.0f && mag > -30.0f && mag < 30.0f;
+  }
+  return stars;
 }
 
 int rebuildDisplayList(const StarCatalogue& catalogue, float bvf, float dispmag,

@@ -41,8 +41,12 @@ struct DisplayList {
 // is one star "%f,%f,%f,%f", up to 300,000 stars. Returns the star count.
 int readStarCatalogue(std::FILE* file, StarCatalogue* catalogue);
 // Opens and reads the catalogue file. Returns 1 when the file was read, 0
-// when it could not be opened (catalogue left empty).
+// (catalogue left empty) when it could not be opened, or with a message when
+// it holds no star or fewer stars than other lines.
 int loadStarCatalogue(const std::string& path, StarCatalogue* catalogue);
+// The entries that are stars: right ascension 0..360, declination -90..90
+// and a magnitude that was read.
+int countStars(const StarCatalogue& catalogue);
 
 // Refills the list, in catalogue order, with every star whose effective
 // magnitude is not above dispmag, unless it was last built for the same bvf

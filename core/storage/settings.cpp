@@ -358,6 +358,15 @@ void setSettingsDefaults(Settings& settings, const std::string& programDir,
 int readSettings(Settings& settings, CAppUty& file, const std::string& programDir,
                  const std::string& documentsDir) {
   const int loaded = file.Load(programDir) > 0;
+  const int damaged = loaded ? file.damagedAt() : -1;
+  if (damaged >= 0) {
+    // Said, and the file is kept when the settings are written again.
+    ShowMessage(
+        "The settings file %s/%s is damaged from byte %d on: the settings stored "
+        "after it are the defaults",
+        programDir.c_str(), kSettingsFileName, damaged);
+    file.keepDamagedCopy = true;
+  }
   applySettingsFile(settings, file, loaded, documentsDir);
   return loaded;
 }

@@ -56,15 +56,29 @@ int CAppUty::Load(const std::string& directory) {
     if (got == 0) break;
     total += got;
   }
+  truncated_ = total == sizeof buffer_ && std::fgetc(file) != EOF;
   std::fclose(file);
   endOfData_ = static_cast<int>(total);
   return endOfData_;
+}
+
+int CAppUty::damagedAt() const {
+  const uint64_t end = static_cast<uint64_t>(endOfData_ > 0 ? endOfData_ : 0);
+  uint64_t pos = 0;
+  while (pos + kRecordHeader <= end) {
+    const uint64_t length = readLe32(buffer_ + pos + kKeyField);
+    if (pos + kRecordHeader + length > end) break;
+    pos += kRecordHeader + length;
+  }
+  if (pos == end && !truncated_) return -1;
+  return static_cast<int>(pos);
 }
 
 int CAppUty::LoadImage(const void* data, size_t size) {
   size_t take = size < sizeof buffer_ ? size : sizeof buffer_;
   if (take > 0) std::memcpy(buffer_, data, take);
   endOfData_ = static_cast<int>(take);
+  truncated_ = take < size;
   return endOfData_;
 }
 
@@ -143,6 +157,12 @@ int CAppUty::Save(const std::string& directory) {
   const std::string path = joinPath(directory, kSettingsFileName);
   // The image goes to a temporary file beside the old one and replaces it
   // only when it is complete, so a failed write leaves the old file as it was.
+  if (keepDamagedCopy) {
+    const std::string kept = path + ".damaged";
+    if (std::rename(path.c_str(), kept.c_str()) == 0)
+      ShowMessage("The damaged %s was kept as %s", kSettingsFileName, kept.c_str());
+    keepDamagedCopy = false;
+  }
   std::string temp = path + ".XXXXXX";
   struct stat old;
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;

@@ -57,6 +57,14 @@ class CAppUty {
   // Returns 1, or 0 with "KE070: Cannot write %s" when it cannot be written.
   int Save(const std::string& directory);
 
+  // Where the loaded data stops being whole records (a record cut off, or a
+  // file longer than the buffer), or -1 when it is whole.
+  int damagedAt() const;
+  // A damaged file that was loaded is kept beside the new one as
+  // "KV2_PARAM.KVS.damaged" when the settings are saved, so that what it
+  // still held is not lost.
+  bool keepDamagedCopy = false;
+
   int endOfData() const { return endOfData_; }
   int writePosition() const { return writePos_; }
   const uint8_t* data() const { return buffer_; }
@@ -65,6 +73,7 @@ class CAppUty {
   uint8_t buffer_[kBufferSize];
   int writePos_ = -1;  // -1: no writing under way
   int endOfData_ = 0;
+  bool truncated_ = false;  // the file was longer than the buffer
 };
 
 }  // namespace kv2

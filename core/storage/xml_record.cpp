@@ -233,7 +233,11 @@ int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line, 
     char* value = ++p;
     if (!scanTo(p, '"')) break;  // a value holding ">" ends the record
     if (static_cast<int>(attributes.size()) == kMaxRecordAttributes) {
-      FatalError("readXML too many param");
+      // One bad file must not end the program: the caller reports it as
+      // broken and goes on, and nothing of it is stored.
+      ShowMessage("readXML too many param");
+      if (scanEnd) *scanEnd = p;
+      return -1;
     }
     *equals = '\0';
     *p++ = '\0';

@@ -44,7 +44,8 @@ int SaveClipRecord(const std::string& path, CKTABLE& clips, int line);
 // into `line`. Names and values are terminated in place, so the text is
 // modified; the scan never passes `end` or a zero byte. Returns the number of
 // attributes found, or -1 when the attribute list is broken ("=" not directly
-// followed by a double quote). When scanEnd is given it receives the position
+// followed by a double quote, or more attributes than a record may hold;
+// nothing is stored then). When scanEnd is given it receives the position
 // where the scan stopped.
 int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line,
                          char** scanEnd = nullptr);

@@ -70,12 +70,23 @@ void HeadlessUi::runProgressDialog(const ProgressDialogSpec& spec) {
   control.progressOpen = 1;
   setProgressText(1, spec.line1);
   setProgressText(2, spec.line2);
-  // The time limit closes it like the close message does.
-  const auto deadline =
-      spec.autoCloseMs > 0
-          ? std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.autoCloseMs)
-          : std::chrono::steady_clock::time_point::max();
-  runNestedLoop([&] { return closed; }, deadline);
+  control.timedOut = 0;
+  // The time limit closes it like the close message does, after a period in
+  // which the work did not move on.
+  long long seen = spec.progress ? spec.progress() : 0;
+  for (;;) {
+    const auto deadline =
+        spec.autoCloseMs > 0
+            ? std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.autoCloseMs)
+            : std::chrono::steady_clock::time_point::max();
+    if (runNestedLoop([&] { return closed; }, deadline)) break;
+    const long long now = spec.progress ? spec.progress() : seen;
+    if (now == seen) {
+      control.timedOut = 1;
+      break;
+    }
+    seen = now;
+  }
   clearMessageHandler(WM_CLOSE_PROGRESS);
   control.progressOpen = 0;
   control.stopRequested = 1;

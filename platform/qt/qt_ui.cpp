@@ -125,6 +125,8 @@ void QtUi::runProgressDialog(const ProgressDialogSpec& spec) {
     lines_[1] = spec.line2;
   }
   CStopDlg dialog(owner_.data(), fromUtf8(spec.line1), fromUtf8(spec.line2), spec.autoCloseMs);
+  dialog.setProgressProbe(spec.progress);
+  runControl().timedOut = 0;
   dialog_ = &dialog;
   appState().progressDialog = &dialog;
   runControl().progressOpen = 1;

@@ -54,11 +54,25 @@ CStopDlg::CStopDlg(QWidget* owner, const QString& line1, const QString& line2, i
   if (autoCloseMs > 0) {
     autoCloseTimer_.setSingleShot(true);
     autoCloseTimer_.setInterval(autoCloseMs);
-    connect(&autoCloseTimer_, &QTimer::timeout, this, [this] { reject(); });
+    connect(&autoCloseTimer_, &QTimer::timeout, this, [this] {
+      const long long now = progress_ ? progress_() : progressSeen_;
+      if (now != progressSeen_) {
+        progressSeen_ = now;
+        autoCloseTimer_.start();
+        return;
+      }
+      runControl().timedOut = 1;
+      reject();
+    });
     autoCloseTimer_.start();
   }
   // With the main window minimised the dialog opens minimised as well.
   if (owner_ && owner_->isMinimized()) setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void CStopDlg::setProgressProbe(std::function<long long()> progress) {
+  progress_ = std::move(progress);
+  progressSeen_ = progress_ ? progress_() : 0;
 }
 
 void CStopDlg::setLine(int line, const QString& text) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -26,6 +27,9 @@ class CStopDlg : public QDialog {
   // owner: the main window (may be null); autoCloseMs 0 keeps it open.
   CStopDlg(QWidget* owner, const QString& line1, const QString& line2, int autoCloseMs);
 
+  // The dialog's auto-close waits while progress() changes (see
+  // ProgressDialogSpec::progress).
+  void setProgressProbe(std::function<long long()> progress);
   void setLine(int line, const QString& text);
   QString line(int line) const;
   // Message 1035: the operation has ended, close shortly.
@@ -46,6 +50,8 @@ class CStopDlg : public QDialog {
   QLabel* line1_;
   QLabel* line2_;
   QTimer autoCloseTimer_;
+  std::function<long long()> progress_;
+  long long progressSeen_ = 0;
   QTimer closeTimer_;
   QTimer raiseTimer_;
   bool placed_ = false;

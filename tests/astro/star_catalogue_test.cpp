@@ -50,6 +50,40 @@ TEST(StarCatalogue, MissingFileIsNotLoaded) {
   EXPECT_EQ(catalogue.count(), 0);
 }
 
+// A file under the catalogue's name that holds no stars is refused with a
+// message naming it, instead of leaving every clip uncalibrated.
+TEST(StarCatalogue, AnEmptyOrForeignFileIsRefusedWithAMessage) {
+  std::string random = "RA(deg),Dec(deg),V,B-V\n";
+  uint32_t x = 2025;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const char c = static_cast<char>(x >> 24);
+    random += c == 0 ? ' ' : c;
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"header only", "RA(deg),Dec(deg),V,B-V\n"},
+      {"random bytes", random},
+      {"numbers out of the sky", "h\n400,95,3,0\n500,-100,2,0\n1,2,3,4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScopedRecordingUi ui;
+    test::TempDir dir;
+    const std::string path = dir.file("Smap2000S.csv");
+    test::writeFile(path, c.text);
+    StarCatalogue catalogue;
+    EXPECT_EQ(loadStarCatalogue(path, &catalogue), 0);
+    EXPECT_EQ(catalogue.count(), 0);
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0].rfind("Star catalogue " + path + " is not a star catalogue", 0),
+              0u);
+  }
+}
+
 TEST(StarCatalogue, ShippedCatalogueHoldsAllItsStars) {
   StarCatalogue catalogue;
   ASSERT_EQ(loadStarCatalogue(std::string(KV2_SOURCE_DIR) + "/data/Smap2000S.csv", &catalogue), 1);

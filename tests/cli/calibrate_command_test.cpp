@@ -46,6 +46,20 @@ TEST(CliCalibrate, CalibratesASyntheticClipAndSavesTheProfile) {
   EXPECT_EQ(test::readFile(home + "/PROF/p_cam1.XML"), "kept");
 }
 
+// calibrate leaves the settings file as it was, even a damaged one.
+TEST(CliCalibrate, LeavesTheSettingsFileAsItWas) {
+  TempDir dir;
+  const std::string home = makeHome(dir);
+  const std::string damaged =
+      std::string("AP.p_az\0\0\0\0\0\0\0\0\0", 16) + std::string("\xff\x01\0\0xx", 6);
+  test::writeFile(home + "/KV2_PARAM.KVS", damaged);
+  const CliRun run =
+      runKv2cli("calibrate '" + dir.path() + "/M20100812_231504' --home '" + home + "'");
+  EXPECT_NE(run.out.find("is damaged from byte 0 on"), std::string::npos) << run.out;
+  EXPECT_EQ(test::readFile(home + "/KV2_PARAM.KVS"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(home + "/KV2_PARAM.KVS.damaged"));
+}
+
 TEST(CliCalibrate, RefusesAProfileNameWithADirectory) {
   TempDir dir;
   const CliRun run = runKv2cli("calibrate '" + dir.path() +

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -72,6 +73,29 @@ TEST(CliList, ShowsEachClipOnceWithItsMediaText) {
   run = runCli("list '" + d + "/none'");
   EXPECT_NE(run.out.find("Cannot read directory " + d + "/none"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("0 clips"), std::string::npos);
+}
+
+// Names in another character set still give valid JSON: each byte that is
+// not UTF-8 becomes U+FFFD; UTF-8 names pass unchanged.
+TEST(CliList, JsonIsValidUtf8WhateverTheDirectoryNames) {
+  TempDir dir;
+  const std::string d = dir.path() +
+                        "/N\xe4"
+                        "cht \xc3\xa4 \xed\xa0\x80 \xf0\x9f\x8c\xa0";
+  std::filesystem::create_directories(d);
+  writeFile(d + "/M20100812_231504.avi", "a");
+  const CliRun run = runCli("list --json '" + d + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("/N\\ufffdcht \xc3\xa4 \\ufffd\\ufffd\\ufffd \xf0\x9f\x8c\xa0\""),
+            std::string::npos)
+      << run.out;
+  const std::string json = dir.path() + "/list.json";
+  writeFile(json, run.out);
+  EXPECT_EQ(std::system(("python3 -c 'import json,sys; json.load(open(sys.argv[1], "
+                         "encoding=\"utf-8\"))' '" +
+                         json + "'")
+                            .c_str()),
+            0);
 }
 
 TEST(CliList, ListsTheSyntheticNightAsTheGeneratorWroteIt) {

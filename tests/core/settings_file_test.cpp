@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/storage/settings.h"
 #include "tests/support/recording_ui.h"
 
 namespace kv2 {
@@ -171,6 +172,8 @@ TEST_P(DamagedRecord, IsNotReadPastTheEndOfData) {
   EXPECT_EQ(dest[0], 'u');
   EXPECT_EQ(getInt(*file, "AP.after"), -777);
   EXPECT_TRUE(ui.ui.messages.empty());
+  // The damage starts where the last whole record ends.
+  EXPECT_EQ(file->damagedAt(), static_cast<int>(record("AP.ok", le32(7)).size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedRecord,
@@ -179,6 +182,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRecord,
                                            DamagedCase{"length_wraps_int", 0x80000000u, 0},
                                            DamagedCase{"header_only", 4, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file is said when the settings are read, and kept beside the new
+// one when they are written, so what it still held is not lost.
+TEST(SettingsFile, ADamagedFileIsReportedAndKeptWhenTheSettingsAreWritten) {
+  ScopedRecordingUi ui;
+  TempDir dir;
+  const std::string whole = record("AP.ok", le32(7));
+  const std::string damaged = whole + record("AP.cut", "zz", 400);
+  for (const std::string& image : {whole, damaged}) {
+    const bool isDamaged = image.size() != whole.size();
+    SCOPED_TRACE(isDamaged ? "damaged" : "whole");
+    ui.ui.messages.clear();
+    std::filesystem::remove(dir.file("KV2_PARAM.KVS.damaged"));
+    test::writeFile(dir.file("KV2_PARAM.KVS"), image);
+    static Settings settings;  // large: not on the stack
+    setSettingsDefaults(settings, dir.path(), dir.path());
+    auto file = std::make_unique<CAppUty>();
+    readSettings(settings, *file, dir.path(), dir.path());
+    EXPECT_EQ(file->damagedAt(), isDamaged ? static_cast<int>(whole.size()) : -1);
+    ASSERT_EQ(ui.ui.messages.size(), isDamaged ? 1u : 0u);
+    if (isDamaged) {
+      EXPECT_NE(ui.ui.messages[0].find("KV2_PARAM.KVS is damaged from byte 24 on"),
+                std::string::npos)
+          << ui.ui.messages[0];
+    }
+    ASSERT_EQ(writeSettings(settings, *file, dir.path()), 1);
+    EXPECT_EQ(std::filesystem::exists(dir.file("KV2_PARAM.KVS.damaged")), isDamaged);
+    if (isDamaged) {
+      EXPECT_EQ(test::readFile(dir.file("KV2_PARAM.KVS.damaged")), damaged);
+    }
+    auto again = std::make_unique<CAppUty>();
+    again->Load(dir.path());
+    EXPECT_EQ(again->damagedAt(), -1);
+  }
+}
 
 TEST(SettingsFile, TruncatedKeyFieldAtTheEndIsIgnored) {
   auto file = std::make_unique<CAppUty>();

@@ -203,11 +203,16 @@ TEST_F(XmlRecordTest, AttributeLimitAndUnsupportedTypes) {
   for (int k = 0; k < 999; ++k) many += " a" + std::to_string(k) + "=\"1\"";
   std::string ok = many + ">";
   EXPECT_EQ(ReadRecordAttributes(ok.data(), ok.data() + ok.size(), *clips, line), 999);
+  // One more is a broken record, reported and left unread, not the end of
+  // the program.
+  clips->SetInt(line, ClipCol::frames, 7);
   std::string tooMany = many + " frames=\"1\">";
-  EXPECT_EQ(fatalText([&] {
-              ReadRecordAttributes(tooMany.data(), tooMany.data() + tooMany.size(), *clips, line);
-            }),
-            "readXML too many param");
+  EXPECT_EQ(ReadRecordAttributes(tooMany.data(), tooMany.data() + tooMany.size(), *clips, line),
+            -1);
+  EXPECT_EQ(clips->GetInt(line, ClipCol::frames), 7);
+  ASSERT_FALSE(ui.ui.messages.empty());
+  EXPECT_EQ(ui.ui.messages.back(), "readXML too many param");
+  ui.ui.messages.clear();
 
   static constexpr ColumnDef kWide[] = {{kCellUnsigned, 0, "exist"},
                                         {kCellInt64, 1, "big"},

@@ -18,6 +18,7 @@
 #include "ui/layout_scale.h"
 #include "ui/navigation.h"
 #include "ui/ui_windows.h"
+#include "video/replay_cache.h"
 
 namespace kv2 {
 namespace {
@@ -127,6 +128,7 @@ TEST(MainWindow, ClosingStoresThePlacementAndCleansTheCache) {
   for (const char* name : {"M20241213_001122.avi", "M2", "M1_other.avi", "m2_lower.avi", "N2x"})
     test::writeFile(cache.file(name), "x");
   std::filesystem::create_directory(cache.file("M2dir"));
+  test::writeFile(cache.file(kReplayCacheMarker), "");  // the program made it its cache
 
   MainWindowSettings settings{20, 10, 1018, 600, kShowNormal, cache.path()};
   CKDlg window(settings);

@@ -63,7 +63,7 @@ TEST_F(StopDlgTest, StopSetsStopAllAndStopRequested) {
     EXPECT_EQ(dialog.line(2), "/clips M20241213_001122");
     QTest::mouseClick(findControl<QPushButton>(&dialog, CStopDlg::kStopId), Qt::LeftButton);
   });
-  ui.runProgressDialog({"Analyzing 1 / 3 ", "/clips M20241213_001122", 0});
+  ui.runProgressDialog({"Analyzing 1 / 3 ", "/clips M20241213_001122", 0, {}});
   EXPECT_TRUE(sawOpen);
   EXPECT_EQ(runControl().stopAll, 1);
   EXPECT_EQ(runControl().stopRequested, 1);
@@ -74,21 +74,36 @@ TEST_F(StopDlgTest, StopSetsStopAllAndStopRequested) {
 
 TEST_F(StopDlgTest, ClosingOtherwiseSetsOnlyStopRequested) {
   whenOpen([](CStopDlg& dialog) { dialog.close(); });
-  ui.runProgressDialog({"a", "b", 0});
+  ui.runProgressDialog({"a", "b", 0, {}});
   EXPECT_EQ(runControl().stopAll, 0);
   EXPECT_EQ(runControl().stopRequested, 1);
 
   runControl().stopRequested = 0;
   whenOpen([](CStopDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
-  ui.runProgressDialog({"a", "b", 0});
+  ui.runProgressDialog({"a", "b", 0, {}});
   EXPECT_EQ(runControl().stopAll, 0);
   EXPECT_EQ(runControl().stopRequested, 1);
 }
 
 TEST_F(StopDlgTest, AutomaticClosingSetsOnlyStopRequested) {
-  ui.runProgressDialog({"a", "b", 30});
+  ui.runProgressDialog({"a", "b", 30, {}});
   EXPECT_EQ(runControl().stopAll, 0);
   EXPECT_EQ(runControl().stopRequested, 1);
+  EXPECT_EQ(runControl().timedOut, 1);
+}
+
+// The auto-close period counts from the last progress: work that moves on
+// keeps the dialog open, a whole period without progress closes it.
+TEST_F(StopDlgTest, AutomaticClosingWaitsWhileTheWorkMovesOn) {
+  int probes = 0;
+  // Moves on for the first four looks, then stands still.
+  ui.runProgressDialog({"a", "b", 2, [&probes] {
+                          ++probes;
+                          return static_cast<long long>(probes < 5 ? probes : 5);
+                        }});
+  EXPECT_EQ(probes, 6);  // the first look, four that saw progress, one that saw none
+  EXPECT_EQ(runControl().timedOut, 1);
+  EXPECT_EQ(runControl().stopAll, 0);
 }
 
 TEST_F(StopDlgTest, WorkerTextAndMessage1035CloseIt) {
@@ -113,7 +128,7 @@ TEST_F(StopDlgTest, WorkerTextAndMessage1035CloseIt) {
     if (!seenText.isEmpty() && ui.progressDialog()) stillOpenAfterProbe = true;
   });
   probe.start(1);
-  ui.runProgressDialog({"adj pos all", "", 0});
+  ui.runProgressDialog({"adj pos all", "", 0, {}});
   worker.join();
   EXPECT_EQ(seenText, "adj pos 17 / 40");
   EXPECT_TRUE(stillOpenAfterProbe);  // 1035 closes after a delay, not at once

@@ -71,6 +71,29 @@ TEST(HeadlessUi, ProgressDialogClosesByMessageOrAtItsTimeLimit) {
   ui.runProgressDialog(ProgressDialogSpec{});
   closer.join();
   EXPECT_EQ(runControl().progressOpen, 0);
+  EXPECT_EQ(runControl().timedOut, 0);
+  runControl().stopRequested = 0;
+}
+
+// The limit counts from the last progress: work that moves on in every
+// period keeps the dialog open, a period without progress closes it.
+TEST(HeadlessUi, ProgressDialogTimeLimitFollowsTheProgress) {
+  HeadlessUi ui;
+  ui.setShowProgress(false);
+  mainThreadQueue().clear();
+  runControl().stopRequested = 0;
+  int probes = 0;
+  ProgressDialogSpec spec;
+  spec.autoCloseMs = 2;
+  // Moves on for the first four looks, then stands still.
+  spec.progress = [&probes] {
+    ++probes;
+    return static_cast<long long>(probes < 5 ? probes : 5);
+  };
+  ui.runProgressDialog(spec);
+  EXPECT_EQ(probes, 6);  // the first look, four that saw progress, one that saw none
+  EXPECT_EQ(runControl().timedOut, 1);
+  EXPECT_EQ(runControl().stopRequested, 1);
   runControl().stopRequested = 0;
 }
 

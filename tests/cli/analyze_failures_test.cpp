@@ -1,0 +1,150 @@
+// kv2cli analyze says every clip it could not finish: a record that cannot
+// be written and an analysis a limit cut short end with status 3 and are
+// named, and a cut clip's record and log carry the limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+#include "tests/support/recording_ui.h"
+
+namespace kv2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::CliRun;
+
+CliRun runCli(const std::string& arguments) {
+  return test::runKv2cli(arguments, /*mergeErrors=*/false);
+}
+
+// A line of the batch summary.
+std::string summaryLine(const char* name, int count) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%-16s %8d\n", name, count);
+  return line;
+}
+
+// Synthesises one clip into dir and returns its base name.
+std::string synthClip(const std::string& home, const std::string& dir, const std::string& options) {
+  EXPECT_EQ(runCli("synth '" + dir + "' --quiet --no-log --home '" + home + "' " + options).status,
+            0);
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".avi") return e.path().stem().string();
+  return {};
+}
+
+TEST(AnalyzeFailures, ARecordThatCannotBeWrittenIsNamedAndTheStatusSaysSo) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string base = synthClip(home, night, "--kind sporadic --size 320x240 --duration 0.5");
+  ASSERT_FALSE(base.empty());
+  // A directory where the record goes: no file can take its place, even for
+  // a user whom file modes do not stop.
+  fs::create_directories(night + "/" + base + "A.XML/keep");
+
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const CliRun run = runCli(std::string("analyze --quiet --jobs ") + jobs + " --home '" + home +
+                              "' '" + night + "'");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("the analysis record of " + base + " could not be written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find(summaryLine("not written", 1)), std::string::npos) << run.out;
+  }
+  EXPECT_TRUE(fs::is_directory(night + "/" + base + "A.XML/keep"));
+}
+
+TEST(AnalyzeFailures, AClipLongerThanTheStepCapIsCutAndSaysSo) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  // A 10 s meteor in fields at 120 frames/s: about 2400 steps, more than a
+  // run stores.
+  const std::string base = synthClip(home, night,
+                                     "--kind sporadic --size 320x240 --fps 120 --duration 10 "
+                                     "--velocity 5 --interlace bbf0 --codec mjpeg");
+  ASSERT_FALSE(base.empty());
+  const CliRun run = runCli("analyze --quiet --log --home '" + home + "' '" + night + "'");
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("Analysis of " + base + " was cut by the step cap at step 1995 of"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find(summaryLine("cut by a limit", 1)), std::string::npos) << run.out;
+  const std::string record = test::readFile(night + "/" + base + "A.XML");
+  EXPECT_NE(record.find("<kv2_cut limit=\"steps\" step=\"1995\" steps=\""), std::string::npos)
+      << record.substr(0, 2000);
+  const std::string log = test::readFile(night + "/" + base + ".txt");
+  EXPECT_NE(log.find("kv2_cut limit=steps step=1995 steps="), std::string::npos);
+
+  // The record with its cut element reads back as before: the clip is listed
+  // with its objects.
+  const CliRun list = runCli("list '" + night + "'");
+  EXPECT_EQ(list.status, 0) << list.out;
+  EXPECT_NE(list.out.find(base), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("readXML"), std::string::npos) << list.out;
+}
+
+// A capture cut short before its event (no index, a few frames) cannot be
+// analysed: the clip keeps the record it had, and the run says why.
+TEST(AnalyzeFailures, AVideoEndingBeforeTheEventKeepsTheEarlierRecord) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string base =
+      synthClip(home, night, "--kind sporadic --size 320x240 --duration 0.5 --velocity 40");
+  ASSERT_FALSE(base.empty());
+  const std::string analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
+  ASSERT_EQ(runCli(analyse).status, 0);
+  const std::string recordPath = night + "/" + base + "A.XML";
+  const std::string before = test::readFile(recordPath);
+  ASSERT_NE(before.find("<kv2_object"), std::string::npos);
+
+  const std::string video = night + "/" + base + ".avi";
+  fs::resize_file(video, fs::file_size(video) / 8);  // 10 of 76 frames, the index gone
+  const CliRun run = runCli(analyse);
+  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::readFile(recordPath), before);
+}
+
+// A record with more attributes than a record may hold is one broken file:
+// reported by name, and every command goes on with the other clips.
+TEST(AnalyzeFailures, ARecordWithTooManyAttributesIsReportedAndTheRestGoesOn) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runCli("synth '" + night + "' --preset test --quiet").status, 0);
+  std::vector<std::string> bases;
+  for (const auto& e : fs::directory_iterator(night))
+    if (e.path().extension() == ".avi") bases.push_back(e.path().stem().string());
+  std::sort(bases.begin(), bases.end());
+  ASSERT_GE(bases.size(), 2u);
+  std::string record = "<?xml version=\"1.0\"?>\n<korvane_record version=\"303\"";
+  for (int k = 0; k < 1000; ++k) record += " a" + std::to_string(k) + "=\"1\"";
+  record += ">\n</korvane_record>\n";
+  const std::string bad = night + "/" + bases[0] + "A.XML";
+  test::writeFile(bad, record);
+
+  const CliRun list = runCli("list '" + night + "'");
+  EXPECT_EQ(list.status, 0) << list.out << list.err;
+  EXPECT_NE(list.err.find("readXML: file broken\n" + bad), std::string::npos) << list.err;
+  for (const std::string& base : bases) EXPECT_NE(list.out.find(base), std::string::npos) << base;
+
+  const CliRun run = runCli("analyze --quiet --home '" + home + "' '" + night + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(bad), std::string::npos) << run.err;
+  // The analysis replaced the broken record with a whole one.
+  EXPECT_EQ(test::readFile(bad).find(" a999="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv2
