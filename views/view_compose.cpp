@@ -8,6 +8,7 @@
 #include "astro/calibration/clip_sky.h"
 #include "astro/calibration/sky_overlay.h"
 #include "astro/calibration/star_catalogue.h"
+#include "astro/lens_model.h"
 #include "core/app_state.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
@@ -126,9 +127,15 @@ ObjectMark currentObjectMark(AppState& state) {
     line = objects.GetInt(line, ObjCol::olinenext);
   }
   if (line != row || k >= state.framePaths.objectCount) return mark;
+  // A record read back keeps each frame's sky position, not its pixel, so
+  // the positions go through the camera profile in force.
+  const SkyProjection sky = clipSkyProjection(state);
   for (int j = 0; j < state.framePaths.frameCount[k]; ++j) {
     const FieldObject& f = state.framePaths.frame(k, j);
-    mark.points.push_back({roundToPixel(f.xc), roundToPixel(f.yc)});
+    double x = 0, y = 0;
+    if (projectToPixel(*sky.profile, state.settings.cx, state.settings.cy, sky.lens, f.az, f.ev,
+                       &x, &y))
+      mark.points.push_back({roundToPixel(x), roundToPixel(y)});
   }
   return mark;
 }

@@ -33,7 +33,8 @@ ViewSwitches viewSwitchesFrom(const Settings& settings, bool clickRecording);
 
 // The current object as "HitM" marks it: its first and last point, whether
 // its class makes it a track (a class not starting with '_'), and the
-// positions of its analysed frames (rounded buffer pixels).
+// positions of its analysed frames: their sky positions through the current
+// profile, rounded to buffer pixels (those outside the image left out).
 struct ObjectMark {
   bool present = false;
   bool track = false;

@@ -43,6 +43,7 @@
 #include "views/clip_start.h"
 #include "views/page_smap.h"
 #include "views/view_compose.h"
+#include "views/view_readout.h"
 
 namespace kv2 {
 namespace {
@@ -213,6 +214,265 @@ int keptRows(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& fram
       same[y % 2] = false;
   }
   return same[0] == same[1] ? -1 : same[0] ? 0 : 1;
+}
+
+// The meteor's positions in the clip's truth file (buffer pixels, y from the
+// bottom row), one per frame it shows in.
+struct TruthSample {
+  QPointF pixel;
+  double az, el;
+};
+std::vector<TruthSample> truthTrack(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  const QJsonObject truth = QJsonDocument::fromJson(file.readAll()).object();
+  std::vector<TruthSample> track;
+  for (const QJsonValue& sample : truth["samples"].toArray()) {
+    const QJsonObject s = sample.toObject();
+    if (s["visible"].toBool())
+      track.push_back({QPointF(s["x"].toDouble(), s["y"].toDouble()), s["az"].toDouble(),
+                       s["el"].toDouble()});
+  }
+  return track;
+}
+
+struct Pixel {
+  int x, y;
+};
+
+std::vector<Pixel> pixelsOfColour(const FrameImage& image, uint8_t red, uint8_t green,
+                                  uint8_t blue) {
+  std::vector<Pixel> found;
+  const int w = image.header.biWidth, h = image.header.biHeight;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 3];
+      if (p[0] == blue && p[1] == green && p[2] == red) found.push_back({x, y});
+    }
+  return found;
+}
+
+TEST_F(ViewPageTest, HitMarksOfTheAnalysedMeteorSitOnItsTrack) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_EQ(analyzeClipAfresh(appState()), 1);
+  run->window().showPage(PageId::View);
+  // The marks come from the analysis record, read back with the clip.
+  ASSERT_GE(openClipByPath(appState(), clipPath()), 0);
+  AppState& state = appState();
+  ASSERT_GE(state.currentObject, 0);
+  const std::string klass = state.objects->GetTextOrEmpty(state.currentObject, ObjCol::class_);
+  ASSERT_FALSE(klass.empty());
+  ASSERT_NE(klass[0], '_') << klass;
+  findControl<QCheckBox>(view, CPageSmap::kHitMarkId)->setChecked(true);
+  EXPECT_EQ(state.settings.v_hmark, 1);
+  const FrameImage& shown = view->displayImage();
+  const std::vector<TruthSample> track = truthTrack(clipPath() + ".truth.json");
+  ASSERT_GT(track.size(), 5u);
+
+  // The track line runs on the meteor's line, bright red before its start
+  // and dark red after its end, out to the border.
+  const QPointF a = track.front().pixel, b = track.back().pixel;
+  const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+  const double ux = (b.x() - a.x()) / length, uy = (b.y() - a.y()) / length;
+  struct Part {
+    uint8_t red;
+    bool beforeStart;
+  };
+  for (const Part part : {Part{255, true}, Part{120, false}}) {
+    const std::vector<Pixel> line = pixelsOfColour(shown, part.red, 0, 0);
+    EXPECT_GT(line.size(), 20u) << int(part.red);
+    for (const Pixel& p : line) {
+      const double along = (p.x - a.x()) * ux + (p.y - a.y()) * uy;
+      const double off = std::fabs(-(p.x - a.x()) * uy + (p.y - a.y()) * ux);
+      EXPECT_LT(off, 3.0) << int(part.red) << " at " << p.x << "," << p.y;
+      if (part.beforeStart)
+        EXPECT_LT(along, 3.0) << p.x << "," << p.y;
+      else
+        EXPECT_GT(along, length - 3.0) << p.x << "," << p.y;
+    }
+  }
+
+  // The per-frame positions, as a record gives them (sky positions only),
+  // land on the pixels where the meteor was in those frames.
+  EXPECT_TRUE(pixelsOfColour(shown, 0, kFramePointGreen, 0).empty());
+  state.framePaths.clear();
+  for (size_t j = 0; j < track.size(); ++j) {
+    FieldObject* frame = state.framePaths.readBackSlot(0, static_cast<int>(j));
+    *frame = FieldObject{};
+    frame->az = track[j].az;
+    frame->ev = track[j].el;
+    ASSERT_TRUE(state.framePaths.append(0, frame));
+  }
+  view->redrawView();
+  const std::vector<Pixel> points = pixelsOfColour(shown, 0, kFramePointGreen, 0);
+  EXPECT_GE(points.size(), track.size() - 2);  // two frames may share a pixel
+  for (const TruthSample& t : track) {
+    const int x = static_cast<int>(std::floor(t.pixel.x() + 0.5));
+    const int y = static_cast<int>(std::floor(t.pixel.y() + 0.5));
+    bool near = false;
+    for (const Pixel& p : points) near |= std::abs(p.x - x) <= 1 && std::abs(p.y - y) <= 1;
+    EXPECT_TRUE(near) << "no mark near " << x << "," << y;
+  }
+  // Off again: the still image as it is.
+  findControl<QCheckBox>(view, CPageSmap::kHitMarkId)->setChecked(false);
+  EXPECT_TRUE(view->displayImage().pixels == state.stillImage.pixels);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+// Runs kv2cli and returns its standard output.
+std::string runKv2cli(const std::string& arguments) {
+  const std::string command = "'" + std::string(KV2_BUILD_DIR) + "/kv2cli' " + arguments;
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(ViewPageTest, ReadOutOfAPixelIsWhatKv2cliGivesForIt) {
+  if (!fs::exists(fs::path(KV2_BUILD_DIR) / "kv2cli")) GTEST_SKIP() << "kv2cli is not built";
+  ASSERT_NO_FATAL_FAILURE(open());
+  AppState& state = appState();
+  const PictureFit fit = view->pictureFit();
+  ASSERT_GT(fit.width, 100);
+  CKTABLE& clips = *state.clips;
+  const int line = state.currentClip;
+  char clock[64];
+  std::snprintf(clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%06.3f",
+                clips.GetInt(line, ClipCol::y), clips.GetInt(line, ClipCol::mo),
+                clips.GetInt(line, ClipCol::d), clips.GetInt(line, ClipCol::h),
+                clips.GetInt(line, ClipCol::m), clips.GetFloat(line, ClipCol::s));
+  const CameraProfile& p = state.settings.profile;
+  char camera[512];
+  std::snprintf(camera, sizeof camera,
+                "--size %dx%d --az %.9g --ev %.9g --rot %.9g --fov %.9g --yx %.9g --dx %.9g "
+                "--dy %.9g --k2 %.9g --k3 %.9g --k4 %.9g --atc %.9g --lng %.9g --lat %.9g "
+                "--alt %.9g --tz %d --clock '%s'",
+                state.settings.cx, state.settings.cy, p.p_az, p.p_ev, p.p_rot, p.p_vx, p.p_yx,
+                p.p_dx, p.p_dy, p.p_k2, p.p_k3, p.p_k4, p.p_atc, p.p_lng, p.p_lat, p.p_alt,
+                clips.GetInt(line, ClipCol::tz), clock);
+
+  // The picture's corners and a pixel inside.
+  const struct {
+    int mx, my;
+  } cases[] = {{0, 0}, {fit.width - 1, fit.height - 1}, {fit.width / 3, fit.height / 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mx << "," << c.my);
+    view->pointAt(c.mx, c.my);
+    const QString text = findControl<QLabel>(view, CPageSmap::kPixelTextId)->text();
+    const QRegularExpressionMatch m =
+        QRegularExpression("x (\\d{4})  y (\\d{4})  b (\\d{3}) m (-?[\\d.]+)\naz ([\\d.]+) ev "
+                           "(-?[\\d.]+)\nra ([\\d.]+) dc (-?[\\d.]+)")
+            .match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    // The image position of the picture pixel, unrounded, y from the bottom.
+    const double x = c.mx * fit.scaleX;
+    const double y = state.settings.cy - 1 - c.my * fit.scaleY;
+    EXPECT_EQ(m.captured(1).toInt(), std::min(static_cast<int>(x + 0.5), state.settings.cx - 1));
+    EXPECT_EQ(m.captured(2).toInt(), static_cast<int>(y + 0.5));
+    char where[96];
+    std::snprintf(where, sizeof where, " --x %.9g --y %.9g --json", x, y);
+    const QJsonObject cli = QJsonDocument::fromJson(QByteArray::fromStdString(runKv2cli(
+                                std::string("astro pixel-to-sky ") + camera + where)))
+                                .object();
+    ASSERT_TRUE(cli.contains("ra_deg")) << camera << where;
+    EXPECT_NEAR(m.captured(5).toDouble(), cli["az_deg"].toDouble(), 6e-5);
+    EXPECT_NEAR(m.captured(6).toDouble(), cli["el_deg"].toDouble(), 6e-5);
+    EXPECT_NEAR(m.captured(7).toDouble(), cli["ra_deg"].toDouble(), 6e-5);
+    EXPECT_NEAR(m.captured(8).toDouble(), cli["dec_deg"].toDouble(), 6e-5);
+  }
+  // The scale of the edge case: a 640-pixel image in a 320-pixel picture.
+  const PictureFit half = fitPicture(323, 1000, 640, 480);
+  EXPECT_EQ(half.width, 320);
+  EXPECT_EQ(half.height, 240);
+  const ImagePosition corner = imagePositionAt(half, 640, 480, 0, 0);
+  EXPECT_EQ(corner.ix, 0);
+  EXPECT_EQ(corner.iy, 479);
+}
+
+TEST_F(ViewPageTest, RecordedClicksAreLoggedAndComeBackWithTheClip) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  AppState& state = appState();
+  const std::string log = clipPath() + "_clicks.csv";
+  const PictureFit fit = view->pictureFit();
+  // Recording off: a click plays (and pauses) the clip instead.
+  EXPECT_FALSE(view->clickRecording());
+  findControl<QCheckBox>(view, CPageSmap::kSaveClickId)->setChecked(true);
+  ASSERT_TRUE(view->clickRecording());
+  const struct {
+    int mx, my;
+  } clicks[] = {{fit.width / 2, fit.height / 2}, {10, fit.height - 20}, {fit.width - 30, 40}};
+  for (const auto& c : clicks) view->leftClickAt(c.mx, c.my);
+  ASSERT_EQ(state.clicks.size(), 3u);
+  ASSERT_TRUE(fs::exists(log));
+  // The last one taken back: the log follows.
+  view->rightClickAt(0, 0);
+  ASSERT_EQ(state.clicks.size(), 2u);
+  const std::vector<ClickRecord> recorded = state.clicks;
+  // Each click is marked with its cross in the picture.
+  for (const ClickRecord& c : recorded) {
+    const FrameImage& shown = view->displayImage();
+    const uint8_t* p =
+        &shown.pixels[(static_cast<size_t>(c.y) * shown.header.biWidth + c.x) * 3];
+    EXPECT_EQ(p[2], kClickRed);
+    EXPECT_EQ(p[1], kClickGreen);
+    EXPECT_EQ(p[0], kClickBlue);
+  }
+
+  // Another clip's selection empties the list; selecting this one reads the log.
+  state.clicks.clear();
+  ASSERT_GE(openClipByPath(state, clipPath()), 0);
+  ASSERT_EQ(state.clicks.size(), recorded.size());
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    // Within the log's printed precision: x, y one decimal, az, ev two,
+    // ra, dec three.
+    EXPECT_NEAR(state.clicks[i].x, recorded[i].x, 0.051) << i;
+    EXPECT_NEAR(state.clicks[i].y, recorded[i].y, 0.051) << i;
+    EXPECT_NEAR(state.clicks[i].az, recorded[i].az, 0.0051) << i;
+    EXPECT_NEAR(state.clicks[i].ev, recorded[i].ev, 0.0051) << i;
+    EXPECT_NEAR(state.clicks[i].ra, recorded[i].ra, 0.00051) << i;
+    EXPECT_NEAR(state.clicks[i].dec, recorded[i].dec, 0.00051) << i;
+  }
+  // Recording is off again once the page is shown anew.
+  run->window().showPage(PageId::MaskEditor);
+  run->window().showPage(PageId::View);
+  EXPECT_FALSE(view->clickRecording());
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+TEST_F(ViewPageTest, SavesThePictureAsBmpOrJpeg) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  findControl<QCheckBox>(view, CPageSmap::kAzElId)->setChecked(true);
+  const FrameImage& shown = view->displayImage();
+  const int w = shown.header.biWidth, h = shown.header.biHeight;
+
+  ui.saveAnswer = root.file("view.bmp");
+  findControl<QPushButton>(view, CPageSmap::kSaveId)->click();
+  FrameImage bmp;
+  ASSERT_EQ(readBmp(ui.saveAnswer, &bmp, nullptr), 1);
+  EXPECT_EQ(bmp.header.biWidth, w);
+  EXPECT_EQ(bmp.header.biHeight, h);
+  EXPECT_TRUE(std::equal(shown.pixels.begin(), shown.pixels.end(), bmp.pixels.begin()));
+
+  ui.saveAnswer = root.file("view.JPG");
+  findControl<QPushButton>(view, CPageSmap::kSaveId)->click();
+  FrameImage jpeg;
+  ASSERT_EQ(readPicture(ui.saveAnswer, &jpeg, nullptr), 1);
+  EXPECT_EQ(jpeg.header.biWidth, w);
+  EXPECT_EQ(jpeg.header.biHeight, h);
+
+  // Neither: nothing is written, and the user is told.
+  ui.saveAnswer = root.file("view.png");
+  findControl<QPushButton>(view, CPageSmap::kSaveId)->click();
+  EXPECT_FALSE(fs::exists(ui.saveAnswer));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  // Cancelled: nothing.
+  ui.saveAnswer.clear();
+  findControl<QPushButton>(view, CPageSmap::kSaveId)->click();
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 class FieldSteppingTest : public ViewPageTest, public ::testing::WithParamInterface<int> {};
