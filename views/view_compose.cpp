@@ -232,8 +232,17 @@ void copyFrame(const uint8_t* source, int width, int height, FrameImage* display
 
 void composeView(AppState& state, const uint8_t* source, int sourceWidth, int sourceHeight,
                  const ViewSwitches& switches, FrameImage* display) {
-  const int width = std::max(state.settings.cx, 1);
-  const int height = std::max(state.settings.cy, 1);
+  int width = std::max(state.settings.cx, 1);
+  int height = std::max(state.settings.cy, 1);
+  // A video whose frames are of another size than the clip's working size
+  // (a clip without its capture record) is shown as it is, without the
+  // overlays that belong to the working size.
+  const bool ownSize = source && sourceWidth > 0 && sourceHeight > 0 &&
+                       (sourceWidth != width || sourceHeight != height);
+  if (ownSize) {
+    width = sourceWidth;
+    height = sourceHeight;
+  }
   copyFrame(nullptr, width, height, display);
   std::fill(display->pixels.begin(), display->pixels.end(), 0);
   if (state.currentClip < 0) return;
@@ -250,6 +259,10 @@ void composeView(AppState& state, const uint8_t* source, int sourceWidth, int so
     for (int y = 0; y < h; ++y)
       std::memcpy(&display->pixels[static_cast<size_t>(y) * width * 3],
                   source + static_cast<size_t>(y) * sourceWidth * 3, static_cast<size_t>(w) * 3);
+  }
+  if (ownSize) {
+    if (switches.clicks) drawClickMarks(state.clicks, display);
+    return;
   }
 
   const FrameImage& layer = state.maskLayer;

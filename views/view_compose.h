@@ -74,7 +74,8 @@ void drawClickMarks(const std::vector<ClickRecord>& clicks, FrameImage* display)
 // Composes the page's picture into display, sized IF.cx x IF.cy: black
 // without a current clip; otherwise the frame (source, sourceWidth x
 // sourceHeight, null: the still image), the tints and marks the switches
-// ask for, the sky overlays through the current profile and the clicks.
+// ask for, the sky overlays through the current profile and the clicks. A
+// frame of another size is shown at its own size with the clicks only.
 void composeView(AppState& state, const uint8_t* source, int sourceWidth, int sourceHeight,
                  const ViewSwitches& switches, FrameImage* display);
 
