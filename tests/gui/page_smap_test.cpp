@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -200,6 +201,35 @@ TEST_F(ViewPageTest, StepsAndSeeksLandOnTheDecodersFrame) {
   EXPECT_EQ(view->shownFrame(), -1);
   EXPECT_EQ(view->drawnFrame(), -1);
   EXPECT_TRUE(view->displayImage().pixels == appState().stillImage.pixels);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+TEST_F(ViewPageTest, PlayingPaintsEveryFrameBareThenStopsAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  // With an overlay on, the played frames still come bare; the stopped
+  // picture gets it back.
+  findControl<QCheckBox>(view, CPageSmap::kAzElId)->setChecked(true);
+  const int before = view->snapshotRedraws();
+  auto* play = findControl<QPushButton>(view, CPageSmap::kPlayId);
+  findControl<QPushButton>(view, CPageSmap::kPlayFromStartId)->click();
+  EXPECT_EQ(play->text(), "||");
+  bool sawBareFrame = false;
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    if (replay->state() == ReplayState::Running && view->drawnFrame() > 0)
+      sawBareFrame |= view->displayImage().pixels == decodedFrame(view->drawnFrame());
+    return replay->state() == ReplayState::Stopped;
+  }));
+  settle();
+  EXPECT_TRUE(sawBareFrame);
+  EXPECT_EQ(play->text(), ">");
+  // Every frame was painted once as it came, and the end redrew the picture.
+  EXPECT_GE(view->snapshotRedraws() - before, frameCount);
+  EXPECT_EQ(view->drawnFrame(), frameCount - 1);
+  EXPECT_FALSE(view->displayImage().pixels == decodedFrame(frameCount - 1));  // the grid is back
+  // The slider stands at the last frame's start, one frame before the end.
+  const QSlider* slider = findControl<QSlider>(view, CPageSmap::kSliderId);
+  EXPECT_NEAR(slider->value(), slider->maximum() - 1000 / replay->controlBlock.framesPerSecond,
+              1.0);
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
