@@ -49,14 +49,12 @@ void BM_ComposeSteppedFrameWithGridAndStars(benchmark::State& state) {
   app.settings.cx = kWidth;
   app.settings.cy = kHeight;
   app.currentClip = 0;  // composed as for a selected clip
-  kv2::loadStarCatalogue(std::string(KV2_SOURCE_DIR) + "/data/Smap2000S.csv",
-                         &app.starCatalogue);
+  kv2::loadStarCatalogue(std::string(KV2_SOURCE_DIR) + "/data/Smap2000S.csv", &app.starCatalogue);
   kv2::ViewSwitches switches;
   switches.horizontalGrid = switches.equatorialGrid = switches.stars = true;
   const std::vector<uint8_t> frame = noisyFrame(3);
   kv2::FrameImage display;
-  for (auto _ : state)
-    kv2::composeView(app, frame.data(), kWidth, kHeight, switches, &display);
+  for (auto _ : state) kv2::composeView(app, frame.data(), kWidth, kHeight, switches, &display);
   app.currentClip = -1;
   state.SetItemsProcessed(state.iterations());
 }

@@ -76,8 +76,8 @@ void CPageSmap::buildControls() {
   check("Az", kAzElId, 99, 2, 22, &settings.v_azev);
   check("Ra", kRaDecId, 122, 2, 22, &settings.v_radc);
   check("S", kStarsId, 145, 2, 18, &settings.v_star);
-  dispmagDef_ = {kKdFloat, &settings.dispmag, 0.1, -5, 11, kKdClamp, -1, nullptr, 0, nullptr,
-                 164, 2, 26, kDispmagId};
+  dispmagDef_ = {kKdFloat, &settings.dispmag, 0.1, -5, 11, kKdClamp,  -1, nullptr,
+                 0,        nullptr,           164, 2,  26, kDispmagId};
   dispmagField_ = new CKDEditGroup(&dispmagDef_, 1, kDispmagId, this);
   connect(dispmagField_, &CKDEditGroup::valueChanged, this, [this](int) {
     if (!busy_ && st().settings.v_star) redrawView();
@@ -91,8 +91,7 @@ void CPageSmap::buildControls() {
           [this] { stepForward(); });
   playButton_ = button(">", kPlayId, 65, 16, 20);
   connect(playButton_, &QPushButton::clicked, this, [this] { playPause(); });
-  connect(button("|| H", kHeadId, 86, 16, 22), &QPushButton::clicked, this,
-          [this] { seekHead(); });
+  connect(button("|| H", kHeadId, 86, 16, 22), &QPushButton::clicked, this, [this] { seekHead(); });
   connect(button("Still", kStillId, 109, 16, 24), &QPushButton::clicked, this,
           [this] { showStill(); });
   connect(button("x1", kOneToOneId, 140, 16, 16), &QPushButton::clicked, this,
@@ -252,8 +251,7 @@ void CPageSmap::redrawView() {
     composeView(state, nullptr, 0, 0, switches, &display_);
     drawnFrame_ = -1;
   }
-  if (display_.header.biWidth != wasWidth || display_.header.biHeight != wasHeight)
-    placePicture();
+  if (display_.header.biWidth != wasWidth || display_.header.biHeight != wasHeight) placePicture();
   showFrameText();
   if (shown_) picture_->update();
 }
@@ -286,11 +284,13 @@ void CPageSmap::onSetActive() {
   clickRecording_ = false;
   saveClick_->setChecked(false);
   const Settings& settings = st().settings;
-  const std::pair<int, int32_t> boxes[] = {
-      {kFieldSteppingId, settings.deinterace}, {kHitMarkId, settings.v_hmark},
-      {kAreaMaskId, settings.v_amask},         {kScintillationMaskId, settings.v_smask},
-      {kAzElId, settings.v_azev},              {kRaDecId, settings.v_radc},
-      {kStarsId, settings.v_star}};
+  const std::pair<int, int32_t> boxes[] = {{kFieldSteppingId, settings.deinterace},
+                                           {kHitMarkId, settings.v_hmark},
+                                           {kAreaMaskId, settings.v_amask},
+                                           {kScintillationMaskId, settings.v_smask},
+                                           {kAzElId, settings.v_azev},
+                                           {kRaDecId, settings.v_radc},
+                                           {kStarsId, settings.v_star}};
   for (const auto& [id, value] : boxes) findControl<QCheckBox>(this, id)->setChecked(value != 0);
   dispmagField_->showAll();
   busy_ = false;
@@ -426,9 +426,9 @@ void CPageSmap::pointAt(int x, int y) {
   AppState& state = st();
   const PixelReadout r = readPixel(state, display_, at);
   pixelText_->setText(QString::fromStdString(pixelText(r)));
-  distanceText_->setText(pointRequest_ ? QString("Pos%1 SETTING click!").arg(pointRequest_)
-                                       : QString::fromStdString(
-                                             distanceText(r, state.settings.a_km1)));
+  distanceText_->setText(pointRequest_
+                             ? QString("Pos%1 SETTING click!").arg(pointRequest_)
+                             : QString::fromStdString(distanceText(r, state.settings.a_km1)));
 }
 
 void CPageSmap::leftClickAt(int x, int y) {

@@ -62,8 +62,7 @@ void forEachLayerPixel(const FrameImage& working, const FrameImage& layer, Frame
 
 // Walks the line through the two points from the given end away from the
 // other, out to the border, setting red to value.
-void drawRay(FrameImage* display, double fromX, double fromY, double toX, double toY,
-             uint8_t red) {
+void drawRay(FrameImage* display, double fromX, double fromY, double toX, double toY, uint8_t red) {
   const double dx = fromX - toX, dy = fromY - toY;  // direction away from the other point
   const int w = widthOf(*display), h = heightOf(*display);
   if (std::fabs(dx) >= std::fabs(dy)) {
@@ -133,8 +132,8 @@ ObjectMark currentObjectMark(AppState& state) {
   for (int j = 0; j < state.framePaths.frameCount[k]; ++j) {
     const FieldObject& f = state.framePaths.frame(k, j);
     double x = 0, y = 0;
-    if (projectToPixel(*sky.profile, state.settings.cx, state.settings.cy, sky.lens, f.az, f.ev,
-                       &x, &y))
+    if (projectToPixel(*sky.profile, state.settings.cx, state.settings.cy, sky.lens, f.az, f.ev, &x,
+                       &y))
       mark.points.push_back({roundToPixel(x), roundToPixel(y)});
   }
   return mark;
@@ -192,7 +191,8 @@ void markObject(const ObjectMark& mark, FrameImage* display) {
       setPixel(display, right, y, 0, 0, 255);
     }
   }
-  for (const ObjectMark::Point& p : mark.points) setPixel(display, p.x, p.y, 0, kFramePointGreen, 0);
+  for (const ObjectMark::Point& p : mark.points)
+    setPixel(display, p.x, p.y, 0, kFramePointGreen, 0);
 }
 
 void drawClickCross(FrameImage* display, double x, double y, int arm) {

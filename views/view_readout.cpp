@@ -49,8 +49,8 @@ PixelReadout readPixel(AppState& state, const FrameImage& display, const ImagePo
   r.m = magnitudeOf(state.calibration.line, r.b);
 
   const SkyProjection sky = clipSkyProjection(state);
-  pixelToHorizontal(*sky.profile, state.settings.cx, state.settings.cy, sky.lens, at.x, at.y,
-                    &r.az, &r.ev);
+  pixelToHorizontal(*sky.profile, state.settings.cx, state.settings.cy, sky.lens, at.x, at.y, &r.az,
+                    &r.ev);
   horizontalToEquatorial(sky.precession, sky.mjdTt, sky.lstDeg, sky.latDeg, r.az, r.ev, &r.ra,
                          &r.dec);
 

@@ -76,7 +76,7 @@ bool parseOptions(const QApplication& app, Options& options) {
   const QCommandLineOption analyze(
       "analyze", "Read the clip directories in use and analyse every clip (as \"analyze all\").");
   const QCommandLineOption clip("clip", "Load the clip BASE of directory DIR into the View page.",
-                               "DIR/BASE");
+                                "DIR/BASE");
   const QCommandLineOption frame("frame", "Show frame N of the clip's video (from 0).", "N");
   parser.addOptions({home, screenshot, page, read, analyze, clip, frame});
   parser.process(app);

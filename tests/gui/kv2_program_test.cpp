@@ -84,7 +84,6 @@ TEST_F(Kv2ProgramTest, UnknownPageAndFailedStartUpAreErrors) {
   EXPECT_FALSE(fs::exists(home.file("y.png")));
 }
 
-
 TEST_F(Kv2ProgramTest, ClipOptionOpensTheClipInTheViewAtTheFrame) {
   synth::SynthContext context;
   synth::loadContext("", "", context);
@@ -120,9 +119,8 @@ TEST_F(Kv2ProgramTest, ClipOptionOpensTheClipInTheViewAtTheFrame) {
   EXPECT_NE(b, c);
 
   // No such clip, a frame that is no number, a frame without a clip: errors, no picture.
-  for (const std::string& bad :
-       {"--clip '" + home.file("night") + "/M20000101_000000'", "--clip '" + base + "' --frame x",
-        std::string("--frame 3")}) {
+  for (const std::string& bad : {"--clip '" + home.file("night") + "/M20000101_000000'",
+                                 "--clip '" + base + "' --frame x", std::string("--frame 3")}) {
     const auto [status, png] = shot("bad.png", bad);
     EXPECT_EQ(status, 2) << bad;
     EXPECT_FALSE(fs::exists(png)) << bad;

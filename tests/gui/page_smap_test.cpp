@@ -3,6 +3,8 @@
 // numbers so, field stepping walks the fields in the clip's field order, the
 // HitM marks sit on the meteor, the pixel read-out agrees with kv2cli, the
 // click log comes back with the clip and the picture saves as BMP and JPEG.
+#include "views/page_smap.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -42,8 +45,8 @@
 #include "video/clip_decoder.h"
 #include "video/replay_thread.h"
 #include "views/clip_start.h"
-#include "views/page_smap.h"
 #include "views/view_compose.h"
+#include "views/view_picture.h"
 #include "views/view_readout.h"
 
 namespace kv2 {
@@ -135,8 +138,8 @@ class ViewPageTest : public ::testing::Test {
   std::vector<uint8_t> decodedFrame(int64_t n) {
     ClipDecoder decoder;
     EXPECT_EQ(decoder.open(clipPath() + ".avi"), ClipDecoder::OpenResult::Opened);
-    std::vector<uint8_t> pixels(static_cast<size_t>(decoder.info().width) *
-                                decoder.info().height * 3);
+    std::vector<uint8_t> pixels(static_cast<size_t>(decoder.info().width) * decoder.info().height *
+                                3);
     EXPECT_TRUE(decoder.seekFrame(n)) << n;
     EXPECT_TRUE(decoder.copyBgrBottomUp(pixels.data()));
     return pixels;
@@ -193,6 +196,15 @@ TEST_F(ViewPageTest, StepsAndSeeksLandOnTheDecodersFrame) {
   view->seekTo(static_cast<int64_t>(std::floor(25 * 1000.0 / fps)));
   settle();
   expectShows(24);
+
+  // Leaving the page closes the replay; back on it, the still image shows.
+  run->window().showPage(PageId::MaskEditor);
+  EXPECT_EQ(replay->state(), ReplayState::Closed);
+  run->window().showPage(PageId::View);
+  EXPECT_EQ(view->drawnFrame(), -1);
+  view->stepForward();
+  settle();
+  expectShows(1);
 
   // "Still" closes the replay and shows the still image again.
   findControl<QPushButton>(view, CPageSmap::kStillId)->click();
@@ -260,8 +272,8 @@ std::vector<TruthSample> truthTrack(const std::string& path) {
   for (const QJsonValue& sample : truth["samples"].toArray()) {
     const QJsonObject s = sample.toObject();
     if (s["visible"].toBool())
-      track.push_back({QPointF(s["x"].toDouble(), s["y"].toDouble()), s["az"].toDouble(),
-                       s["el"].toDouble()});
+      track.push_back(
+          {QPointF(s["x"].toDouble(), s["y"].toDouble()), s["az"].toDouble(), s["el"].toDouble()});
   }
   return track;
 }
@@ -343,6 +355,24 @@ TEST_F(ViewPageTest, HitMarksOfTheAnalysedMeteorSitOnItsTrack) {
     for (const Pixel& p : points) near |= std::abs(p.x - x) <= 1 && std::abs(p.y - y) <= 1;
     EXPECT_TRUE(near) << "no mark near " << x << "," << y;
   }
+  // "click2" of the Profile/Analyze page: the next click sets the end point.
+  const PictureFit fit = view->pictureFit();
+  auto* distance = findControl<QLabel>(view, CPageSmap::kDistanceTextId);
+  view->requestPoint(2);
+  view->pointAt(fit.width / 2, fit.height / 2);
+  EXPECT_EQ(distance->text(), "Pos2 SETTING click!");
+  view->rightClickAt(0, 0);  // cancelled: nothing set
+  EXPECT_EQ(view->pointRequest(), 0);
+  view->requestPoint(2);
+  view->leftClickAt(fit.width / 4, fit.height / 3);
+  EXPECT_EQ(view->pointRequest(), 0);
+  EXPECT_EQ(distance->text(), "Done");
+  const int row = state.currentObject;
+  EXPECT_NEAR(state.objects->GetFloat(row, ObjCol::x2), fit.width / 4 * fit.scaleX, 1e-3);
+  EXPECT_NEAR(state.objects->GetFloat(row, ObjCol::y2),
+              state.settings.cy - 1 - fit.height / 3 * fit.scaleY, 1e-3);
+  EXPECT_TRUE(state.clicks.empty());  // a point request is no recorded click
+
   // Off again: the still image as it is.
   findControl<QCheckBox>(view, CPageSmap::kHitMarkId)->setChecked(false);
   EXPECT_TRUE(view->displayImage().pixels == state.stillImage.pixels);
@@ -394,8 +424,9 @@ TEST_F(ViewPageTest, ReadOutOfAPixelIsWhatKv2cliGivesForIt) {
     view->pointAt(c.mx, c.my);
     const QString text = findControl<QLabel>(view, CPageSmap::kPixelTextId)->text();
     const QRegularExpressionMatch m =
-        QRegularExpression("x (\\d{4})  y (\\d{4})  b (\\d{3}) m (-?[\\d.]+)\naz ([\\d.]+) ev "
-                           "(-?[\\d.]+)\nra ([\\d.]+) dc (-?[\\d.]+)")
+        QRegularExpression(
+            "x (\\d{4})  y (\\d{4})  b (\\d{3}) m (-?[\\d.]+)\naz ([\\d.]+) ev "
+            "(-?[\\d.]+)\nra ([\\d.]+) dc (-?[\\d.]+)")
             .match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     // The image position of the picture pixel, unrounded, y from the bottom.
@@ -405,9 +436,10 @@ TEST_F(ViewPageTest, ReadOutOfAPixelIsWhatKv2cliGivesForIt) {
     EXPECT_EQ(m.captured(2).toInt(), static_cast<int>(y + 0.5));
     char where[96];
     std::snprintf(where, sizeof where, " --x %.9g --y %.9g --json", x, y);
-    const QJsonObject cli = QJsonDocument::fromJson(QByteArray::fromStdString(runKv2cli(
-                                std::string("astro pixel-to-sky ") + camera + where)))
-                                .object();
+    const QJsonObject cli =
+        QJsonDocument::fromJson(QByteArray::fromStdString(
+                                    runKv2cli(std::string("astro pixel-to-sky ") + camera + where)))
+            .object();
     ASSERT_TRUE(cli.contains("ra_deg")) << camera << where;
     EXPECT_NEAR(m.captured(5).toDouble(), cli["az_deg"].toDouble(), 6e-5);
     EXPECT_NEAR(m.captured(6).toDouble(), cli["el_deg"].toDouble(), 6e-5);
@@ -435,7 +467,13 @@ TEST_F(ViewPageTest, RecordedClicksAreLoggedAndComeBackWithTheClip) {
   const struct {
     int mx, my;
   } clicks[] = {{fit.width / 2, fit.height / 2}, {10, fit.height - 20}, {fit.width - 30, 40}};
-  for (const auto& c : clicks) view->leftClickAt(c.mx, c.my);
+  for (const auto& c : clicks) {
+    // Through the picture control, as the mouse gives it.
+    const QPointF at(c.mx, c.my);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->picture()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->picture(), &press);
+  }
   ASSERT_EQ(state.clicks.size(), 3u);
   ASSERT_TRUE(fs::exists(log));
   // The last one taken back: the log follows.
@@ -445,8 +483,7 @@ TEST_F(ViewPageTest, RecordedClicksAreLoggedAndComeBackWithTheClip) {
   // Each click is marked with its cross in the picture.
   for (const ClickRecord& c : recorded) {
     const FrameImage& shown = view->displayImage();
-    const uint8_t* p =
-        &shown.pixels[(static_cast<size_t>(c.y) * shown.header.biWidth + c.x) * 3];
+    const uint8_t* p = &shown.pixels[(static_cast<size_t>(c.y) * shown.header.biWidth + c.x) * 3];
     EXPECT_EQ(p[2], kClickRed);
     EXPECT_EQ(p[1], kClickGreen);
     EXPECT_EQ(p[0], kClickBlue);
