@@ -318,8 +318,17 @@ CReplayThread* CPageSmap::prepareReplay(bool needVideo) {
   replay->controlBlock.deinterlaceStepping = state.settings.deinterace;
   replay->fieldOrderBbf = state.settings.p_bbf;
   replay->currentClip = state.currentClip;
-  replay->cacheDirectory = state.settings.u_cachedir;
-  replay->chooseReplayPath();
+  // The replay thread reads the paths while it builds a graph, which a
+  // command posted just before may be doing: they are written only when the
+  // clip or the cache directory changed, and then no graph is being built
+  // (loading a clip waits for the replay to close).
+  const bool pathInUse =
+      !replay->replayPath.empty() &&
+      (replay->replayPath == replay->clipVideoPath || replay->replayPath == replay->cacheCopyPath);
+  if (!pathInUse || replay->cacheDirectory != state.settings.u_cachedir) {
+    replay->cacheDirectory = state.settings.u_cachedir;
+    replay->chooseReplayPath();
+  }
   return replay;
 }
 
