@@ -1,15 +1,18 @@
 // kv2: the desktop program. Shows the credit window while the engine starts,
 // runs the main window, then shuts the engine down.
 //
-//   kv2 [--home DIR] [--read | --analyze]
+//   kv2 [--home DIR] [--read | --analyze] [--clip DIR/BASE [--frame N]]
 //   kv2 --screenshot FILE [--page NAME] [--home DIR] [--read | --analyze]
+//       [--clip DIR/BASE [--frame N]]
 //       (saves the window as PNG and exits)
 //
 // --read reads the clip directories in use as soon as the window is open, as
 // the Main page's "read dir" does; --analyze then also analyses every listed
-// clip, as its "analyze all" does.
+// clip, as its "analyze all" does. --clip lists the clips of DIR and loads
+// BASE into the View page (at frame N of its video with --frame).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,8 @@
 #include "ui/k_dlg.h"
 #include "ui/main_window_run.h"
 #include "ui/page_main.h"
+#include "views/clip_start.h"
+#include "views/page_smap.h"
 
 namespace {
 
@@ -51,6 +56,8 @@ struct Options {
   QString home;
   QString screenshot;
   QString page;
+  QString clip;
+  long long frame = -1;  // -1: the still image
   bool read = false;
   bool analyze = false;
 };
@@ -68,8 +75,24 @@ bool parseOptions(const QApplication& app, Options& options) {
                                 "Read the clip directories in use at start (as \"read dir\").");
   const QCommandLineOption analyze(
       "analyze", "Read the clip directories in use and analyse every clip (as \"analyze all\").");
-  parser.addOptions({home, screenshot, page, read, analyze});
+  const QCommandLineOption clip("clip", "Load the clip BASE of directory DIR into the View page.",
+                                "DIR/BASE");
+  const QCommandLineOption frame("frame", "Show frame N of the clip's video (from 0).", "N");
+  parser.addOptions({home, screenshot, page, read, analyze, clip, frame});
   parser.process(app);
+  options.clip = parser.value(clip);
+  if (parser.isSet(frame)) {
+    bool number = false;
+    options.frame = parser.value(frame).toLongLong(&number);
+    if (!number || options.frame < 0) {
+      std::fprintf(stderr, "kv2: --frame takes a frame number from 0 on\n");
+      return false;
+    }
+    if (options.clip.isEmpty()) {
+      std::fprintf(stderr, "kv2: --frame goes with --clip\n");
+      return false;
+    }
+  }
   options.analyze = parser.isSet(analyze);
   options.read = parser.isSet(read) || options.analyze;
   options.home = parser.value(home);
@@ -97,6 +120,28 @@ int saveScreenshot(kv2::CKDlg& window, const Options& options) {
     std::fprintf(stderr, "kv2: cannot write %s\n", options.screenshot.toUtf8().constData());
     return 1;
   }
+  return 0;
+}
+
+// --clip: the clip on the View page, at the asked frame once it is painted.
+// Returns 0, or 2 when there is no such clip (the message was shown).
+int openStartClip(kv2::CKDlg& window, const Options& options) {
+  if (kv2::openClipByPath(kv2::appState(), options.clip.toStdString()) < 0) return 2;
+  if (auto* mainPage = static_cast<kv2::CPageMain*>(window.page(kv2::PageId::Main)))
+    mainPage->refresh();
+  window.showPage(kv2::PageId::View);
+  auto* view = static_cast<kv2::CPageSmap*>(window.page(kv2::PageId::View));
+  if (!view || options.frame < 0) return 0;
+  view->showFrame(options.frame);
+  // The frame comes from the replay thread; a clip without a video, or a
+  // frame past its end, leaves the still image.
+  QElapsedTimer waited;
+  waited.start();
+  while (view->drawnFrame() != options.frame && waited.elapsed() < 10000 &&
+         kv2::appState().clipVideo.videoKind != 0)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  if (view->drawnFrame() != options.frame)
+    std::fprintf(stderr, "kv2: frame %lld of the clip could not be shown\n", options.frame);
   return 0;
 }
 
@@ -133,6 +178,12 @@ int main(int argc, char** argv) {
       auto* mainPage = static_cast<kv2::CPageMain*>(run.window().page(kv2::PageId::Main));
       if (mainPage) mainPage->readDirectories();
       if (mainPage && options.analyze) mainPage->analyzeAllClips(false);
+    }
+    // A clip that is not there was reported; only a screenshot run ends on it.
+    if (!options.clip.isEmpty() && openStartClip(run.window(), options) != 0 &&
+        !options.screenshot.isEmpty()) {
+      status = 2;
+      return;
     }
     if (!options.screenshot.isEmpty())
       status = saveScreenshot(run.window(), options);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/recording_ui.h"
 #include "tools/synth/synth_clip.h"
@@ -80,6 +82,49 @@ TEST_F(Kv2ProgramTest, UnknownPageAndFailedStartUpAreErrors) {
   fs::remove(home.file("Smap2000S.csv"));
   EXPECT_EQ(runKv2("--home '" + home.path() + "' --screenshot '" + home.file("y.png") + "'"), 1);
   EXPECT_FALSE(fs::exists(home.file("y.png")));
+}
+
+TEST_F(Kv2ProgramTest, ClipOptionOpensTheClipInTheViewAtTheFrame) {
+  synth::SynthContext context;
+  synth::loadContext("", "", context);
+  synth::SetOptions options;
+  options.preset = "test";
+  std::vector<synth::ClipSpec> specs;
+  std::string error;
+  ASSERT_TRUE(synth::presetClips(options, context, specs, error)) << error;
+  synth::ClipResult clip;
+  fs::create_directories(home.file("night"));
+  ASSERT_EQ(synth::generateClip(specs.front(), context, home.file("night"), clip), 1);
+  const std::string base = home.file("night") + "/" + clip.baseName;
+  auto shot = [&](const std::string& name, const std::string& more) {
+    const std::string png = home.file(name);
+    const int status = runKv2("--home '" + home.path() + "' --screenshot '" + png + "' " + more);
+    return std::make_pair(status, png);
+  };
+  // The still image, and two frames of the video: the picture differs, the
+  // window around it does not move.
+  const auto still = shot("still.png", "--clip '" + base + "'");
+  const auto first = shot("first.png", "--clip '" + base + "' --frame 0");
+  const auto last = shot("last.png", "--clip '" + base + ".avi' --frame " +
+                                         std::to_string(clip.frames - 1) + " --page View");
+  for (const auto& [status, png] : {still, first, last}) {
+    ASSERT_EQ(status, 0) << png;
+    ASSERT_TRUE(fs::exists(png)) << png;
+  }
+  const QImage a(QString::fromStdString(still.second)), b(QString::fromStdString(first.second)),
+      c(QString::fromStdString(last.second));
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_EQ(b.size(), c.size());
+  EXPECT_NE(a, b);
+  EXPECT_NE(b, c);
+
+  // No such clip, a frame that is no number, a frame without a clip: errors, no picture.
+  for (const std::string& bad : {"--clip '" + home.file("night") + "/M20000101_000000'",
+                                 "--clip '" + base + "' --frame x", std::string("--frame 3")}) {
+    const auto [status, png] = shot("bad.png", bad);
+    EXPECT_EQ(status, 2) << bad;
+    EXPECT_FALSE(fs::exists(png)) << bad;
+  }
 }
 
 }  // namespace
