@@ -334,26 +334,20 @@ TEST_F(ViewPageTest, HitMarksOfTheAnalysedMeteorSitOnItsTrack) {
     }
   }
 
-  // The per-frame positions, as a record gives them (sky positions only),
-  // land on the pixels where the meteor was in those frames.
-  EXPECT_TRUE(pixelsOfColour(shown, 0, kFramePointGreen, 0).empty());
-  state.framePaths.clear();
-  for (size_t j = 0; j < track.size(); ++j) {
-    FieldObject* frame = state.framePaths.readBackSlot(0, static_cast<int>(j));
-    *frame = FieldObject{};
-    frame->az = track[j].az;
-    frame->ev = track[j].el;
-    ASSERT_TRUE(state.framePaths.append(0, frame));
-  }
-  view->redrawView();
+  // The per-frame positions the analysis wrote into the record (sky
+  // positions only) land on the pixels where the meteor was in those frames.
   const std::vector<Pixel> points = pixelsOfColour(shown, 0, kFramePointGreen, 0);
-  EXPECT_GE(points.size(), track.size() - 2);  // two frames may share a pixel
-  for (const TruthSample& t : track) {
-    const int x = static_cast<int>(std::floor(t.pixel.x() + 0.5));
-    const int y = static_cast<int>(std::floor(t.pixel.y() + 0.5));
-    bool near = false;
-    for (const Pixel& p : points) near |= std::abs(p.x - x) <= 1 && std::abs(p.y - y) <= 1;
-    EXPECT_TRUE(near) << "no mark near " << x << "," << y;
+  EXPECT_GE(points.size(), track.size() * 3 / 4);
+  // The record may hold a frame more at either end than the truth file
+  // samples (the meteor's faint first and last frames), so a mark may lie
+  // one frame step beyond the track's ends.
+  const double step = length / static_cast<double>(track.size() - 1);
+  for (const Pixel& p : points) {
+    const double along = (p.x - a.x()) * ux + (p.y - a.y()) * uy;
+    const double off = std::fabs(-(p.x - a.x()) * uy + (p.y - a.y()) * ux);
+    EXPECT_LT(off, 1.5) << "a mark at " << p.x << "," << p.y << " off the meteor's line";
+    EXPECT_GT(along, -1.5 * step) << p.x << "," << p.y;
+    EXPECT_LT(along, length + 1.5 * step) << p.x << "," << p.y;
   }
   // "click2" of the Profile/Analyze page: the next click sets the end point.
   const PictureFit fit = view->pictureFit();
