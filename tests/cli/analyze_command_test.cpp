@@ -31,15 +31,6 @@ CliRun runCli(const test::TempDir&, const std::string& arguments) {
 
 std::string makeHome(const test::TempDir& dir) { return test::makeHomeWithData(dir); }
 
-std::map<std::string, std::string> records(const std::string& night) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(night)) {
-    const std::string name = e.path().filename().string();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, "A.XML") == 0)
-      out[name] = test::readFile(e.path().string());
-  }
-  return out;
-}
 
 int videos(const std::string& night) {
   int n = 0;
@@ -57,7 +48,7 @@ TEST(AnalyzeCommand, WritesOneRecordPerClipTheSameWithTwoJobs) {
 
   const CliRun one = runCli(dir, "analyze --home '" + home + "' '" + night + "'");
   ASSERT_EQ(one.status, 0) << one.err;
-  const auto first = records(night);
+  const auto first = test::analysisRecords(night);
   EXPECT_EQ(static_cast<int>(first.size()), clips);
   EXPECT_NE(one.out.find("analysed         " + std::string(clips < 10 ? "       " : "      ") +
                          std::to_string(clips)),
@@ -70,7 +61,7 @@ TEST(AnalyzeCommand, WritesOneRecordPerClipTheSameWithTwoJobs) {
   for (const auto& [name, text] : first) fs::remove(night + "/" + name);
   const CliRun two = runCli(dir, "analyze --jobs 2 --home '" + home + "' '" + night + "'");
   ASSERT_EQ(two.status, 0) << two.err;
-  const auto second = records(night);
+  const auto second = test::analysisRecords(night);
   ASSERT_EQ(second.size(), first.size());
   for (const auto& [name, text] : first) EXPECT_TRUE(second.at(name) == text) << name;
   // The summary counts the records of both processes, each once.
@@ -121,7 +112,7 @@ TEST(AnalyzeCommand, BrokenClipsGetAMessageAndTheBatchGoesOn) {
       << run.err;
   EXPECT_EQ(run.err.find("Cannot analyze " + names[4] + ": no frame"), std::string::npos);
   EXPECT_EQ(run.err.find("Frame size"), std::string::npos) << run.err;
-  const auto written = records(night);
+  const auto written = test::analysisRecords(night);
   EXPECT_FALSE(written.count(names[1] + "A.XML"));
   EXPECT_FALSE(written.count(names[4] + "A.XML"));
   for (int i : {0, 2, 3}) EXPECT_TRUE(written.count(names[i] + "A.XML")) << names[i];
@@ -166,7 +157,7 @@ TEST(AnalyzeCommand, CalibratesEachClipFirstWhenAdjustPosIsOn) {
               0);
     const CliRun run = runCli(dir, "analyze --quiet --log --home '" + home + "' '" + clips + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto written = records(clips);
+    const auto written = test::analysisRecords(clips);
     ASSERT_EQ(written.size(), 1u);
     const std::string& record = written.begin()->second;
     const std::string base = written.begin()->first.substr(0, written.begin()->first.size() - 5);

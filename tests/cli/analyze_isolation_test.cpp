@@ -23,18 +23,9 @@ CliRun runCli(const std::string& arguments) {
   return test::runKv2cli(arguments, /*mergeErrors=*/false);
 }
 
-std::map<std::string, std::string> records(const std::string& night) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(night)) {
-    const std::string name = e.path().filename().string();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, "A.XML") == 0)
-      out[name] = test::readFile(e.path().string());
-  }
-  return out;
-}
 
 void removeRecords(const std::string& night) {
-  for (const auto& [name, text] : records(night)) fs::remove(night + "/" + name);
+  for (const auto& [name, text] : test::analysisRecords(night)) fs::remove(night + "/" + name);
 }
 
 // The files of the clip with base name `base` (its video, record, stills, mask).
@@ -80,7 +71,7 @@ TEST(AnalyzeIsolation, TwoFrameSizesInOneNightGiveEachClipItsRecordAlone) {
           fs::rename(p, fs::path(aside) / p.filename());
     const CliRun run = runCli("analyze --quiet --home '" + home + "' '" + night + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto written = records(night);
+    const auto written = test::analysisRecords(night);
     ASSERT_EQ(written.size(), 1u) << base;
     alone[written.begin()->first] = written.begin()->second;
     removeRecords(night);
@@ -94,7 +85,7 @@ TEST(AnalyzeIsolation, TwoFrameSizesInOneNightGiveEachClipItsRecordAlone) {
     const CliRun run = runCli(std::string("analyze --quiet --jobs ") + jobs + " --home '" + home +
                               "' '" + night + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto together = records(night);
+    const auto together = test::analysisRecords(night);
     ASSERT_EQ(together.size(), alone.size());
     for (const auto& [name, text] : alone) EXPECT_TRUE(together.at(name) == text) << name;
   }

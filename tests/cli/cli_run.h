@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/support/program_home.h"
@@ -30,6 +32,18 @@ inline CliRun runKv2cli(const std::string& arguments, bool mergeErrors = true) {
   run.out = readFile(outPath);
   if (!mergeErrors) run.err = readFile(errPath);
   return run;
+}
+
+// The analysis records ("...A.XML") of a night directory by file name, with
+// their text.
+inline std::map<std::string, std::string> analysisRecords(const std::string& night) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(night)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, "A.XML") == 0)
+      out[name] = readFile(e.path().string());
+  }
+  return out;
 }
 
 }  // namespace kv2::test
