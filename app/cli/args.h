@@ -32,6 +32,11 @@ class Args {
   bool doubleValue(const std::string& name, double fallback, double& out,
                    std::string& error) const;
   const std::vector<std::string>& positional() const { return positional_; }
+  // Gives an option one value, in place of any it had.
+  void set(const std::string& name, const std::string& value) {
+    values_.erase(name);
+    values_.emplace(name, value);
+  }
 
  private:
   std::multimap<std::string, std::string> values_;

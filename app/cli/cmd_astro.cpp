@@ -1,5 +1,7 @@
 // kv2cli astro: the time and coordinate conversions of the engine, for
 // checking a camera and its numbers by hand.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,14 @@ class Report {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     fields_.push_back({key, text, false});
+  }
+  // An angle of a full turn (sidereal time, azimuth, right ascension),
+  // printed within 0..360 so that it never reads as 360 or below 0.
+  void angle(const std::string& key, double degrees, int decimals) {
+    double wrapped = std::fmod(degrees, 360.0);
+    if (wrapped < 0) wrapped += 360.0;
+    if (wrapped >= 360.0 - 0.5 * std::pow(10.0, -decimals)) wrapped = 0.0;
+    number(key, wrapped, decimals);
   }
   void integer(const std::string& key, long value) {
     fields_.push_back({key, std::to_string(value), false});
@@ -444,12 +454,12 @@ int actionTime(const Args& args, Inputs& in, Report& r, std::string& error) {
   r.number("mjd_tt", ttMjd(in), 8);
   r.number("jd_tt", ttMjd(in) + 2400000.5, 8);
   const double gmst = greenwichSiderealTime(u.year, u.month, u.day, u.hour, u.minute, u.second);
-  r.number("gmst_deg", gmst, 6);
+  r.angle("gmst_deg", gmst, 6);
   r.text("gmst_hms", formatHms(gmst));
   if (args.has("lng") || in.hasProfile) {
     const double lst = lstAt(in, lng);
     r.number("lng_deg", lng, 6);
-    r.number("lst_deg", lst, 6);
+    r.angle("lst_deg", lst, 6);
     r.text("lst_hms", formatHms(lst));
   }
   return 0;
@@ -472,10 +482,10 @@ int actionToHorizontal(const Args& args, Inputs& in, Report& r, std::string& err
   equatorialToHorizontal(&cache, ttMjd(in), lst, st.lat, ra, dec, &az, &el);
   RefractionTable refraction;
   addTime(r, in);
-  r.number("lst_deg", lst, 6);
+  r.angle("lst_deg", lst, 6);
   r.number("ra_deg", ra, 6);
   r.number("dec_deg", dec, 6);
-  r.number("az_deg", az, 6);
+  r.angle("az_deg", az, 6);
   r.number("el_deg", el, 6);
   r.number("el_apparent_deg", apparentFromTrueElevation(&refraction, atc, el), 6);
   return 0;
@@ -501,10 +511,10 @@ int actionToEquatorial(const Args& args, Inputs& in, Report& r, std::string& err
   const double lst = lstAt(in, st.lng);
   horizontalToEquatorial(&cache, ttMjd(in), lst, st.lat, az, el, &ra, &dec);
   addTime(r, in);
-  r.number("lst_deg", lst, 6);
+  r.angle("lst_deg", lst, 6);
   r.number("az_deg", az, 6);
   r.number("el_deg", el, 6);
-  r.number("ra_deg", ra, 6);
+  r.angle("ra_deg", ra, 6);
   r.number("dec_deg", dec, 6);
   r.text("ra_hms", formatHms(ra));
   r.text("dec_dms", formatDms(dec));
@@ -522,7 +532,7 @@ int actionSun(const Args& args, Inputs& in, Report& r, std::string& error) {
   if (ra < 0) ra += 360.0;
   const double dec = std::atan2(sun.z, std::hypot(sun.x, sun.y)) * kRadToDeg;
   addTime(r, in);
-  r.number("solar_longitude_deg", sun.longitudeRad * kRadToDeg, 6);
+  r.angle("solar_longitude_deg", sun.longitudeRad * kRadToDeg, 6);
   r.number("sun_ra_deg", ra, 6);
   r.number("sun_dec_deg", dec, 6);
   r.number("sun_distance_au", std::hypot(sun.x, sun.y, sun.z), 7);
@@ -532,7 +542,7 @@ int actionSun(const Args& args, Inputs& in, Report& r, std::string& error) {
     PrecessionMatrix cache;
     double az, el;
     equatorialToHorizontal(&cache, ttMjd(in), lstAt(in, st.lng), st.lat, ra, dec, &az, &el);
-    r.number("sun_az_deg", az, 4);
+    r.angle("sun_az_deg", az, 4);
     r.number("sun_el_deg", el, 4);
   }
   return 0;
@@ -574,7 +584,7 @@ int actionPixelToSky(const Args& args, Inputs& in, Report& r, std::string& error
   addCamera(r, in, cam);
   r.number("x", x, 4);
   r.number("y", y, 4);
-  r.number("az_deg", az, 6);
+  r.angle("az_deg", az, 6);
   r.number("el_deg", el, 6);
   if (in.hasTime) {
     if (!in.hasProfile && !need(args, {"lng", "lat"}, "right ascension and declination", error))
@@ -584,7 +594,7 @@ int actionPixelToSky(const Args& args, Inputs& in, Report& r, std::string& error
     horizontalToEquatorial(&cache, ttMjd(in), lstAt(in, cam.profile.p_lng), cam.profile.p_lat, az,
                            el, &ra, &dec);
     addTime(r, in);
-    r.number("ra_deg", ra, 6);
+    r.angle("ra_deg", ra, 6);
     r.number("dec_deg", dec, 6);
   }
   return 0;
@@ -686,6 +696,151 @@ constexpr Action kActions[] = {
     {"height", actionHeight},
 };
 
+// One conversion: the time of args on the inputs read once, then the action.
+int convert(const Args& args, const Action& action, Inputs in, Report& report,
+            std::string& error) {
+  if (!readTime(args, &in, error)) return 2;
+  report.text("action", action.name);
+  return action.run(args, in, report, error);
+}
+
+// The cells of one CSV line: fields split at commas, blanks around them
+// dropped, a field in double quotes may hold commas and "" for a quote.
+bool splitCsvLine(const std::string& line, std::vector<std::string>* cells, std::string& error) {
+  cells->clear();
+  size_t i = 0;
+  for (;;) {
+    std::string cell;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) {
+          error = "a quoted field is not closed";
+          return false;
+        }
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            cell += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        cell += line[i];
+      }
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      if (i < line.size() && line[i] != ',') {
+        error = "text after a quoted field";
+        return false;
+      }
+    } else {
+      const size_t end = std::min(line.find(',', i), line.size());
+      cell = line.substr(i, end - i);
+      while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t')) cell.pop_back();
+      i = end;
+    }
+    cells->push_back(cell);
+    if (i >= line.size()) return true;
+    ++i;  // the comma
+  }
+}
+
+// Options a batch column may not give: they are read once for the whole
+// batch, or are not values at all.
+bool batchColumnAllowed(const OptionSpec& spec) {
+  static const char* const kOnce[] = {"profile", "batch", "home"};
+  if (!spec.takesValue) return false;
+  for (const char* name : kOnce)
+    if (spec.name == name) return false;
+  return true;
+}
+
+const std::vector<OptionSpec>& astroOptions();
+
+// Many conversions of one action: a CSV whose first line names options
+// (without dashes) and whose other lines give their values, a cell each; an
+// empty cell leaves the option as the command line gives it. Each line gives
+// one JSON object on standard output; a line that does not convert gives an
+// object with its error, the error on standard error, and the batch goes on.
+int runBatch(const Args& args, const Action& action, const Inputs& base) {
+  const std::string path = args.value("batch");
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "r");
+  if (!file) return fail("cannot read '" + path + "': " + std::strerror(errno));
+  std::vector<std::string> columns;
+  std::vector<std::string> cells;
+  int lineNo = 0, failed = 0, converted = 0;
+  std::string line, error;
+  auto lineFailed = [&](const std::string& why) {
+    std::fprintf(stderr, "kv2cli astro: line %d: %s\n", lineNo, why.c_str());
+    Report r;
+    r.integer("line", lineNo);
+    r.text("error", why);
+    r.print(true);
+    ++failed;
+  };
+  bool eof = false;
+  while (!eof) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+    eof = c == EOF;
+    if (eof && line.empty()) break;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    if (!splitCsvLine(line, &cells, error)) {
+      if (columns.empty()) {
+        if (file != stdin) std::fclose(file);
+        return fail("line " + std::to_string(lineNo) + ": " + error);
+      }
+      lineFailed(error);
+      continue;
+    }
+    if (columns.empty()) {
+      for (const std::string& name : cells) {
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : astroOptions())
+          if (o.name == name) spec = &o;
+        if (!spec || !batchColumnAllowed(*spec)) {
+          if (file != stdin) std::fclose(file);
+          return fail("line " + std::to_string(lineNo) + ": '" + name +
+                      "' is not an option a batch column can give (see kv2cli astro --help)");
+        }
+      }
+      columns = cells;
+      continue;
+    }
+    if (cells.size() != columns.size()) {
+      lineFailed(std::to_string(cells.size()) + " fields where the header names " +
+                 std::to_string(columns.size()));
+      continue;
+    }
+    Args lineArgs = args;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (!cells[i].empty()) lineArgs.set(columns[i], cells[i]);
+    Report report;
+    report.integer("line", lineNo);
+    error.clear();
+    if (convert(lineArgs, action, base, report, error) != 0) {
+      lineFailed(error);
+      continue;
+    }
+    report.print(true);
+    ++converted;
+  }
+  const bool readError = std::ferror(file) != 0;
+  if (file != stdin) std::fclose(file);
+  if (readError) return fail("reading '" + path + "' failed");
+  if (columns.empty()) return fail("'" + path + "' holds no header line of option names");
+  if (failed) {
+    std::fprintf(stderr, "kv2cli astro: %d of %d lines did not convert\n", failed,
+                 failed + converted);
+    return 2;
+  }
+  return 0;
+}
+
 int runAstro(const Args& args) {
   if (args.positional().size() != 1)
     return fail(
@@ -701,63 +856,15 @@ int runAstro(const Args& args) {
   loadLeapTable(args, &in);
   std::string error;
   if (args.has("profile") && !readProfile(args, &in, error)) return fail(error);
-  if (!readTime(args, &in, error)) return fail(error);
+  if (args.has("batch")) return runBatch(args, *action, in);
   Report report;
-  report.text("action", name);
-  const int status = action->run(args, in, report, error);
-  if (status != 0) return fail(error);
+  if (convert(args, *action, in, report, error) != 0) return fail(error);
   report.print(in.json);
   return 0;
 }
 
-const CommandRegistration kRegistration{Command{
-    "astro",
-    "time, sky and camera conversions (clock/UTC/MJD/sidereal, J2000 <-> horizontal, Sun, pixels)",
-    "usage: kv2cli astro ACTION [options]\n"
-    "\n"
-    "actions:\n"
-    "  time            clock time, UTC, MJD, JD, TT and sidereal time of one instant\n"
-    "  to-horizontal   J2000.0 --ra/--dec -> azimuth and elevation at a station and time\n"
-    "  to-equatorial   --az/--el at a station and time -> J2000.0 right ascension, declination\n"
-    "  sun             solar longitude (J2000.0 ecliptic) and the Sun's position at a time\n"
-    "  sun-date        the date on which the Sun reaches --sollong in --year\n"
-    "  pixel-to-sky    image pixel --x/--y -> azimuth, elevation (and RA/Dec with a time)\n"
-    "  sky-to-pixel    --sky-az/--sky-el, or --ra/--dec with a time -> image pixel\n"
-    "  height          slant range and ground point of a direction at a height\n"
-    "\n"
-    "Angles are degrees (azimuth from north through east, longitude east-positive),\n"
-    "elevations are true (without refraction) unless named apparent. A time is one of\n"
-    "--clock 'YYYY-MM-DD hh:mm:ss' with --tz (clock minus UTC in seconds, default 0),\n"
-    "--utc 'YYYY-MM-DD hh:mm:ss', --mjd or --jd (UTC). The pixel actions take the camera\n"
-    "from a profile file (--profile: a path, or the name of a file in PROF of the program\n"
-    "directory) or as options (--az --ev --rot --fov --yx --dx --dy --k2 --k3 --k4 --atc,\n"
-    "the profile defaults where left out, and --size); an option given with --profile\n"
-    "replaces the profile's value. A profile also gives the station (--lng --lat --alt),\n"
-    "the image size and the clock's offset from UTC (--tz) to every action. Pixels count\n"
-    "from the left edge and the bottom row. Results are plain 'name: value' lines, or\n"
-    "one JSON object with --json.\n"
-    "TAI - UTC comes from ZUZa_LSec.csv of the program directory (--home, KV2_HOME, the\n"
-    "working directory or the installed data), else from the list built into kv2cli.\n"
-    "\n"
-    "examples:\n"
-    "  kv2cli astro time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7\n"
-    "  kv2cli astro time --mjd 60534.6\n"
-    "  kv2cli astro to-horizontal --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7 \\\n"
-    "      --ra 279.2347 --dec 38.7837\n"
-    "  kv2cli astro to-equatorial --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7 \\\n"
-    "      --az 290.5 --el 61.2 --json\n"
-    "  kv2cli astro sun --utc '2024-08-12 12:00:00'\n"
-    "  kv2cli astro sun-date --year 2024 --sollong 140.0\n"
-    "  kv2cli astro pixel-to-sky --size 1280x720 --az 180 --ev 45 --fov 56 --x 700 --y 500 \\\n"
-    "      --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7\n"
-    "  kv2cli astro sky-to-pixel --size 1280x720 --az 180 --ev 45 --fov 56 \\\n"
-    "      --sky-az 175 --sky-el 50\n"
-    "  kv2cli astro pixel-to-sky --profile PROF/p_SITE_CAM1_.XML --x 700 --y 500 \\\n"
-    "      --clock '2024-08-12 23:30:00'\n"
-    "  kv2cli astro sky-to-pixel --profile p_SITE_CAM1_.XML --ra 279.2347 --dec 38.7837 \\\n"
-    "      --utc '2024-08-12 14:30:00' --json\n"
-    "  kv2cli astro height --el 30 --height 100 --lat 35.7 --alt 40 --az 200 --lng 139.7",
-    {
+const std::vector<OptionSpec>& astroOptions() {
+  static const std::vector<OptionSpec> options = {
         {"clock", true, "clock time (with --tz)", "'Y-M-D h:m:s'"},
         {"tz", true, "clock minus UTC, seconds (e.g. 32400 for UTC+9)", "SECONDS"},
         {"utc", true, "UTC time", "'Y-M-D h:m:s'"},
@@ -791,7 +898,72 @@ const CommandRegistration kRegistration{Command{
         {"k4", true, "fourth-order distortion (default 0)", "K"},
         {"atc", true, "refraction constant, arcseconds (default 58.3)", "ARCSEC"},
         {"json", false, "print one JSON object", ""},
-    },
+        {"batch", true, "convert each line of a CSV file (- for standard input)", "FILE"},
+    };
+  return options;
+}
+
+const CommandRegistration kRegistration{Command{
+    "astro",
+    "time, sky and camera conversions (clock/UTC/MJD/sidereal, J2000 <-> horizontal, Sun, pixels)",
+    "usage: kv2cli astro ACTION [options]\n"
+    "\n"
+    "actions:\n"
+    "  time            clock time, UTC, MJD, JD, TT and sidereal time of one instant\n"
+    "  to-horizontal   J2000.0 --ra/--dec -> azimuth and elevation at a station and time\n"
+    "  to-equatorial   --az/--el at a station and time -> J2000.0 right ascension, declination\n"
+    "  sun             solar longitude (J2000.0 ecliptic) and the Sun's position at a time\n"
+    "  sun-date        the date on which the Sun reaches --sollong in --year\n"
+    "  pixel-to-sky    image pixel --x/--y -> azimuth, elevation (and RA/Dec with a time)\n"
+    "  sky-to-pixel    --sky-az/--sky-el, or --ra/--dec with a time -> image pixel\n"
+    "  height          slant range and ground point of a direction at a height\n"
+    "\n"
+    "Angles are degrees (azimuth from north through east, longitude east-positive),\n"
+    "elevations are true (without refraction) unless named apparent. A time is one of\n"
+    "--clock 'YYYY-MM-DD hh:mm:ss' with --tz (clock minus UTC in seconds, default 0),\n"
+    "--utc 'YYYY-MM-DD hh:mm:ss', --mjd or --jd (UTC). The pixel actions take the camera\n"
+    "from a profile file (--profile: a path, or the name of a file in PROF of the program\n"
+    "directory) or as options (--az --ev --rot --fov --yx --dx --dy --k2 --k3 --k4 --atc,\n"
+    "the profile defaults where left out, and --size); an option given with --profile\n"
+    "replaces the profile's value. A profile also gives the station (--lng --lat --alt),\n"
+    "the image size and the clock's offset from UTC (--tz) to every action. Pixels count\n"
+    "from the left edge and the bottom row. Results are plain 'name: value' lines, or\n"
+    "one JSON object with --json.\n"
+    "TAI - UTC comes from ZUZa_LSec.csv of the program directory (--home, KV2_HOME, the\n"
+    "working directory or the installed data), else from the list built into kv2cli.\n"
+    "Computed angles of a full turn (sidereal time, azimuth, right ascension, solar\n"
+    "longitude) are given within 0..360 degrees (0..24 h).\n"
+    "\n"
+    "With --batch FILE (- for standard input) the action runs once for each line of a\n"
+    "CSV: its first line names options without their dashes (e.g. utc,ra,dec), each\n"
+    "further line gives their values (an empty cell keeps the command line's value;\n"
+    "blank lines and lines starting with # are skipped). Options on the command line\n"
+    "(--profile, the station, ...) hold for every line. Each converted line prints one\n"
+    "JSON object on its own line with \"line\" (its line number in the file); a line\n"
+    "that does not convert prints {\"line\": N, \"error\": ...} and its error on\n"
+    "standard error, the batch goes on, and kv2cli ends with status 2.\n"
+    "\n"
+    "examples:\n"
+    "  kv2cli astro time --clock '2024-08-12 23:30:00' --tz 32400 --lng 139.7\n"
+    "  kv2cli astro time --mjd 60534.6\n"
+    "  kv2cli astro to-horizontal --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7 \\\n"
+    "      --ra 279.2347 --dec 38.7837\n"
+    "  kv2cli astro to-equatorial --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7 \\\n"
+    "      --az 290.5 --el 61.2 --json\n"
+    "  kv2cli astro sun --utc '2024-08-12 12:00:00'\n"
+    "  kv2cli astro sun-date --year 2024 --sollong 140.0\n"
+    "  kv2cli astro pixel-to-sky --size 1280x720 --az 180 --ev 45 --fov 56 --x 700 --y 500 \\\n"
+    "      --utc '2024-08-12 14:30:00' --lng 139.7 --lat 35.7\n"
+    "  kv2cli astro sky-to-pixel --size 1280x720 --az 180 --ev 45 --fov 56 \\\n"
+    "      --sky-az 175 --sky-el 50\n"
+    "  kv2cli astro pixel-to-sky --profile PROF/p_SITE_CAM1_.XML --x 700 --y 500 \\\n"
+    "      --clock '2024-08-12 23:30:00'\n"
+    "  kv2cli astro sky-to-pixel --profile p_SITE_CAM1_.XML --ra 279.2347 --dec 38.7837 \\\n"
+    "      --utc '2024-08-12 14:30:00' --json\n"
+    "  kv2cli astro height --el 30 --height 100 --lat 35.7 --alt 40 --az 200 --lng 139.7\n"
+    "  printf 'utc,ra,dec\\n2024-08-12 14:30:00,279.2347,38.7837\\n' | \\\n"
+    "      kv2cli astro to-horizontal --lng 139.7 --lat 35.7 --batch -",
+    astroOptions(),
     runAstro}};
 
 }  // namespace

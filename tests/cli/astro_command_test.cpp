@@ -1,10 +1,15 @@
 // kv2cli astro answers each conversion from the command line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "astro/calibration/profile_file.h"
 #include "core/app_state.h"
@@ -232,6 +237,144 @@ TEST_F(AstroCommand, HelpShowsExamples) {
   EXPECT_NE(run.out.find("examples:"), std::string::npos);
   EXPECT_NE(run.out.find("kv2cli astro pixel-to-sky"), std::string::npos);
   EXPECT_NE(run.out.find("--profile"), std::string::npos);
+}
+
+// Runs "kv2cli astro ARGUMENTS" with standard input read from a file, keeping
+// standard output and standard error apart.
+CliRun kv2cliWithInput(const std::string& arguments, const std::string& inputPath) {
+  kv2::test::TempDir scratch;
+  const std::string outPath = scratch.file("stdout"), errPath = scratch.file("stderr");
+  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli astro ") + arguments + " <'" +
+                              inputPath + "' >'" + outPath + "' 2>'" + errPath + "'";
+  const int status = std::system(command.c_str());
+  CliRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = kv2::test::readFile(outPath);
+  run.err = kv2::test::readFile(errPath);
+  return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+// The number after "\"key\": " in a JSON line, or NaN.
+double jsonNumber(const std::string& line, const std::string& key) {
+  const size_t at = line.find("\"" + key + "\": ");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(line.c_str() + at + key.size() + 4, nullptr);
+}
+
+TEST_F(AstroCommand, BatchConvertsEachLineAndGoesOnPastABadOne) {
+  kv2::test::TempDir dir;
+  const std::string csv = dir.file("stars.csv");
+  // Line 3 has no valid month, line 5 a field too many; the header's blanks
+  // and the CRLF ending are tolerated.
+  kv2::test::writeFile(csv,
+                       "utc, ra ,dec\r\n"
+                       "2024-08-12 14:30:00,279.2347,38.7837\r\n"
+                       "2024-13-12 14:30:00,279.2347,38.7837\n"
+                       "\"2024-08-12 15:30:00\",101.2871,-16.7161\n"
+                       "2024-08-12 15:30:00,1,2,3\n"
+                       "2024-08-12 16:30:00,,\n");
+  const std::string fixed = "to-horizontal --lng 139.7 --lat 35.7 --ra 10 --dec 20 ";
+  struct Case {
+    const char* how;
+    std::string arguments;
+  } cases[] = {
+      {"file", fixed + "--batch '" + csv + "'"},
+      {"standard input", fixed + "--batch -"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = kv2cliWithInput(c.arguments, c.how == std::string("file") ? "/dev/null" : csv);
+    EXPECT_EQ(run.status, 2) << c.how << "\n" << run.out << run.err;
+    const std::vector<std::string> out = lines(run.out);
+    ASSERT_EQ(out.size(), 5u) << c.how << "\n" << run.out;
+    const int wantLine[] = {2, 3, 4, 5, 6};
+    for (size_t i = 0; i < out.size(); ++i)
+      EXPECT_EQ(jsonNumber(out[i], "line"), wantLine[i]) << c.how << "\n" << out[i];
+    EXPECT_NE(out[1].find("\"error\": \"date or time out of range"), std::string::npos) << out[1];
+    EXPECT_NE(out[3].find("\"error\": \"4 fields where the header names 3\""), std::string::npos)
+        << out[3];
+    EXPECT_NE(run.err.find("line 3: date or time out of range"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 5: 4 fields"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 of 5 lines did not convert"), std::string::npos) << run.err;
+    // Each good line answers as the single conversion does; empty cells keep
+    // the command line's values.
+    const struct {
+      size_t row;
+      const char* single;
+    } good[] = {
+        {0, "--utc '2024-08-12 14:30:00' --ra 279.2347 --dec 38.7837"},
+        {2, "--utc '2024-08-12 15:30:00' --ra 101.2871 --dec -16.7161"},
+        {4, "--utc '2024-08-12 16:30:00' --ra 10 --dec 20"},
+    };
+    for (const auto& g : good) {
+      const CliRun single =
+          kv2cli(std::string("astro to-horizontal --lng 139.7 --lat 35.7 --json ") + g.single);
+      ASSERT_EQ(single.status, 0) << single.out;
+      for (const char* key : {"az_deg", "el_deg", "lst_deg"})
+        EXPECT_EQ(jsonNumber(out[g.row], key), jsonNumber(single.out, key))
+            << c.how << " " << key << "\n" << out[g.row];
+    }
+  }
+}
+
+TEST_F(AstroCommand, BatchRefusesAHeaderOfUnknownOptions) {
+  kv2::test::TempDir dir;
+  struct Case {
+    const char* header;
+    const char* reason;
+  } cases[] = {
+      {"utc,colour\n", "line 1: 'colour' is not an option a batch column can give"},
+      {"utc,profile\n", "line 1: 'profile' is not an option a batch column can give"},
+      {"utc,json\n", "line 1: 'json' is not an option a batch column can give"},
+      {"", "holds no header line"},
+  };
+  for (const Case& c : cases) {
+    kv2::test::writeFile(dir.file("in.csv"), c.header);
+    const CliRun run = kv2cli("astro time --batch '" + dir.file("in.csv") + "'");
+    EXPECT_EQ(run.status, 2) << c.header;
+    EXPECT_NE(run.out.find(c.reason), std::string::npos) << c.header << "\n" << run.out;
+  }
+  const CliRun missing = kv2cli("astro time --batch '" + dir.file("none.csv") + "'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("cannot read"), std::string::npos) << missing.out;
+}
+
+// Before 2000 the sidereal angle of the formula comes out negative; west of
+// Greenwich the local one does too. Both are given within 0..360 and agree
+// with their hours.
+TEST_F(AstroCommand, SiderealTimeIsWithinAFullTurn) {
+  struct Case {
+    const char* arguments;
+    const char* degrees;
+    const char* hms;
+  } cases[] = {
+      {"time --utc '1900-01-01 00:00:00' --lng -170", "gmst_deg", "gmst_hms"},
+      {"time --utc '1900-01-01 00:00:00' --lng -170", "lst_deg", "lst_hms"},
+      {"time --utc '1985-06-01 00:00:00' --lng -179", "lst_deg", "lst_hms"},
+      {"time --utc '2024-08-12 14:30:00' --lng 139.7", "lst_deg", "lst_hms"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = kv2cli(std::string("astro ") + c.arguments);
+    ASSERT_EQ(run.status, 0) << c.arguments << "\n" << run.out;
+    const double deg = std::strtod(field(run.out, c.degrees).c_str(), nullptr);
+    EXPECT_GE(deg, 0.0) << c.arguments << "\n" << run.out;
+    EXPECT_LT(deg, 360.0) << c.arguments << "\n" << run.out;
+    int h = 0, m = 0;
+    double s = 0;
+    ASSERT_EQ(std::sscanf(field(run.out, c.hms).c_str(), "%dh%dm%lfs", &h, &m, &s), 3);
+    EXPECT_NEAR(deg, (h + m / 60.0 + s / 3600.0) * 15.0, 1e-5) << c.arguments << "\n" << run.out;
+  }
 }
 
 }  // namespace
