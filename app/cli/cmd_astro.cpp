@@ -697,8 +697,7 @@ constexpr Action kActions[] = {
 };
 
 // One conversion: the time of args on the inputs read once, then the action.
-int convert(const Args& args, const Action& action, Inputs in, Report& report,
-            std::string& error) {
+int convert(const Args& args, const Action& action, Inputs in, Report& report, std::string& error) {
   if (!readTime(args, &in, error)) return 2;
   report.text("action", action.name);
   return action.run(args, in, report, error);
@@ -865,41 +864,40 @@ int runAstro(const Args& args) {
 
 const std::vector<OptionSpec>& astroOptions() {
   static const std::vector<OptionSpec> options = {
-        {"clock", true, "clock time (with --tz)", "'Y-M-D h:m:s'"},
-        {"tz", true, "clock minus UTC, seconds (e.g. 32400 for UTC+9)", "SECONDS"},
-        {"utc", true, "UTC time", "'Y-M-D h:m:s'"},
-        {"mjd", true, "Modified Julian Date, UTC", "MJD"},
-        {"jd", true, "Julian Date, UTC", "JD"},
-        {"lng", true, "station longitude, degrees east", "DEG"},
-        {"lat", true, "station latitude, degrees north", "DEG"},
-        {"alt", true, "station height above sea level, metres (default 0)", "M"},
-        {"ra", true, "right ascension J2000.0, degrees", "DEG"},
-        {"dec", true, "declination J2000.0, degrees", "DEG"},
-        {"az", true, "azimuth (to-equatorial, height) or camera axis azimuth (pixel actions)",
-         "DEG"},
-        {"el", true, "elevation of a direction (to-equatorial, height)", "DEG"},
-        {"sky-az", true, "azimuth of the direction to project (sky-to-pixel)", "DEG"},
-        {"sky-el", true, "true elevation of the direction to project (sky-to-pixel)", "DEG"},
-        {"year", true, "year 1900..2099 (sun-date)", "YEAR"},
-        {"sollong", true, "solar longitude, J2000.0, degrees (sun-date)", "DEG"},
-        {"height", true, "height above sea level of the object, km (height)", "KM"},
-        {"x", true, "pixel x from the left edge", "PX"},
-        {"y", true, "pixel y from the bottom row", "PX"},
-        {"size", true, "image size (pixel actions)", "WxH"},
-        {"profile", true, "profile file: camera, image size, station and clock offset", "FILE"},
-        {"ev", true, "camera axis elevation (default 45)", "DEG"},
-        {"rot", true, "camera rotation about the axis (default 0)", "DEG"},
-        {"fov", true, "horizontal field of view (default 56)", "DEG"},
-        {"yx", true, "horizontal stretch of x offsets (default 1)", "FACTOR"},
-        {"dx", true, "optical axis offset from the centre, x (default 0)", "PX"},
-        {"dy", true, "optical axis offset from the centre, y (default 0)", "PX"},
-        {"k2", true, "second-order distortion (default -0.03)", "K"},
-        {"k3", true, "third-order distortion (default 0.06)", "K"},
-        {"k4", true, "fourth-order distortion (default 0)", "K"},
-        {"atc", true, "refraction constant, arcseconds (default 58.3)", "ARCSEC"},
-        {"json", false, "print one JSON object", ""},
-        {"batch", true, "convert each line of a CSV file (- for standard input)", "FILE"},
-    };
+      {"clock", true, "clock time (with --tz)", "'Y-M-D h:m:s'"},
+      {"tz", true, "clock minus UTC, seconds (e.g. 32400 for UTC+9)", "SECONDS"},
+      {"utc", true, "UTC time", "'Y-M-D h:m:s'"},
+      {"mjd", true, "Modified Julian Date, UTC", "MJD"},
+      {"jd", true, "Julian Date, UTC", "JD"},
+      {"lng", true, "station longitude, degrees east", "DEG"},
+      {"lat", true, "station latitude, degrees north", "DEG"},
+      {"alt", true, "station height above sea level, metres (default 0)", "M"},
+      {"ra", true, "right ascension J2000.0, degrees", "DEG"},
+      {"dec", true, "declination J2000.0, degrees", "DEG"},
+      {"az", true, "azimuth (to-equatorial, height) or camera axis azimuth (pixel actions)", "DEG"},
+      {"el", true, "elevation of a direction (to-equatorial, height)", "DEG"},
+      {"sky-az", true, "azimuth of the direction to project (sky-to-pixel)", "DEG"},
+      {"sky-el", true, "true elevation of the direction to project (sky-to-pixel)", "DEG"},
+      {"year", true, "year 1900..2099 (sun-date)", "YEAR"},
+      {"sollong", true, "solar longitude, J2000.0, degrees (sun-date)", "DEG"},
+      {"height", true, "height above sea level of the object, km (height)", "KM"},
+      {"x", true, "pixel x from the left edge", "PX"},
+      {"y", true, "pixel y from the bottom row", "PX"},
+      {"size", true, "image size (pixel actions)", "WxH"},
+      {"profile", true, "profile file: camera, image size, station and clock offset", "FILE"},
+      {"ev", true, "camera axis elevation (default 45)", "DEG"},
+      {"rot", true, "camera rotation about the axis (default 0)", "DEG"},
+      {"fov", true, "horizontal field of view (default 56)", "DEG"},
+      {"yx", true, "horizontal stretch of x offsets (default 1)", "FACTOR"},
+      {"dx", true, "optical axis offset from the centre, x (default 0)", "PX"},
+      {"dy", true, "optical axis offset from the centre, y (default 0)", "PX"},
+      {"k2", true, "second-order distortion (default -0.03)", "K"},
+      {"k3", true, "third-order distortion (default 0.06)", "K"},
+      {"k4", true, "fourth-order distortion (default 0)", "K"},
+      {"atc", true, "refraction constant, arcseconds (default 58.3)", "ARCSEC"},
+      {"json", false, "print one JSON object", ""},
+      {"batch", true, "convert each line of a CSV file (- for standard input)", "FILE"},
+  };
   return options;
 }
 
@@ -963,8 +961,7 @@ const CommandRegistration kRegistration{Command{
     "  kv2cli astro height --el 30 --height 100 --lat 35.7 --alt 40 --az 200 --lng 139.7\n"
     "  printf 'utc,ra,dec\\n2024-08-12 14:30:00,279.2347,38.7837\\n' | \\\n"
     "      kv2cli astro to-horizontal --lng 139.7 --lat 35.7 --batch -",
-    astroOptions(),
-    runAstro}};
+    astroOptions(), runAstro}};
 
 }  // namespace
 }  // namespace kv2::cli

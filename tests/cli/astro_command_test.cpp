@@ -1,6 +1,5 @@
 // kv2cli astro answers each conversion from the command line.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cmath>
@@ -294,7 +293,8 @@ TEST_F(AstroCommand, BatchConvertsEachLineAndGoesOnPastABadOne) {
       {"standard input", fixed + "--batch -"},
   };
   for (const Case& c : cases) {
-    const CliRun run = kv2cliWithInput(c.arguments, c.how == std::string("file") ? "/dev/null" : csv);
+    const CliRun run =
+        kv2cliWithInput(c.arguments, c.how == std::string("file") ? "/dev/null" : csv);
     EXPECT_EQ(run.status, 2) << c.how << "\n" << run.out << run.err;
     const std::vector<std::string> out = lines(run.out);
     ASSERT_EQ(out.size(), 5u) << c.how << "\n" << run.out;
@@ -323,7 +323,8 @@ TEST_F(AstroCommand, BatchConvertsEachLineAndGoesOnPastABadOne) {
       ASSERT_EQ(single.status, 0) << single.out;
       for (const char* key : {"az_deg", "el_deg", "lst_deg"})
         EXPECT_EQ(jsonNumber(out[g.row], key), jsonNumber(single.out, key))
-            << c.how << " " << key << "\n" << out[g.row];
+            << c.how << " " << key << "\n"
+            << out[g.row];
     }
   }
 }
