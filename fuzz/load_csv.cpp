@@ -12,7 +12,7 @@
 
 namespace {
 
-void loadInto(kv2::TableSchema& schema, const std::uint8_t* data, std::size_t size, int mode) {
+void loadInto(const kv2::TableSchema& schema, const std::uint8_t* data, std::size_t size, int mode) {
   std::vector<char> bytes(data, data + size);
   std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
   if (!in) return;
