@@ -159,7 +159,7 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
     const char* name = s.clips->GetTextOrEmpty(line, ClipCol::clip_name);
     if (s.driver.recordFailed) {
       claims.add(ClipClaims::kUnwritten);
-      if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
+      endProgressStatus();
       std::fprintf(stderr, "kv2cli analyze: the analysis record of %s could not be written\n",
                    name);
     }
@@ -280,7 +280,7 @@ int runAnalyze(const Args& args) {
       workersOk = workers.wait() && workersOk;
       listClips(state, args.positional());  // the workers' records
     }
-    if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
+    endProgressStatus();
     const int unwritten = claims.count(ClipClaims::kUnwritten);
     const int cut = claims.count(ClipClaims::kCut);
     printSummary(state, unwritten, cut,

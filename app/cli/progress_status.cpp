@@ -14,4 +14,8 @@ void showProgressStatus(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+void endProgressStatus() {
+  if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks())) headless->endProgressLine();
+}
+
 }  // namespace kv2::cli

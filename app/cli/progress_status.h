@@ -8,4 +8,7 @@ namespace kv2::cli {
 
 void showProgressStatus(const std::string& text);
 
+// Ends an in-place progress line so that what follows starts on its own line.
+void endProgressStatus();
+
 }  // namespace kv2::cli
