@@ -1,61 +1,9 @@
 #include "app/cli/args.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 
 namespace kv2::cli {
-
-namespace {
-const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-  for (const auto& spec : specs)
-    if (spec.name == name) return &spec;
-  return nullptr;
-}
-}  // namespace
-
-bool Args::parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs,
-                 std::string& error) {
-  bool onlyPositional = false;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    const std::string& arg = argv[i];
-    if (onlyPositional || arg.size() < 2 || arg[0] != '-' ||
-        (arg[1] != '-' && arg != "-h" && arg != "-o")) {
-      positional_.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      onlyPositional = true;
-      continue;
-    }
-    // "-h" and "-o" are the short forms of --help and --out.
-    std::string name = arg == "-h" ? "help" : arg == "-o" ? "out" : arg.substr(2);
-    std::string value;
-    bool hasInlineValue = false;
-    if (auto eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      hasInlineValue = true;
-    }
-    const OptionSpec* spec = findSpec(specs, name);
-    if (!spec) spec = findSpec(commonOptions(), name);
-    if (!spec) {
-      error = "unknown option --" + name;
-      return false;
-    }
-    if (spec->takesValue && !hasInlineValue) {
-      if (i + 1 >= argv.size()) {
-        error = "option --" + name + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    } else if (!spec->takesValue && hasInlineValue) {
-      error = "option --" + name + " takes no value";
-      return false;
-    }
-    values_.emplace(name, value);
-  }
-  return true;
-}
 
 std::string Args::value(const std::string& name, const std::string& fallback) const {
   auto it = values_.find(name);
@@ -78,8 +26,7 @@ bool Args::intValue(const std::string& name, int fallback, int& out, std::string
   char* end = nullptr;
   errno = 0;
   long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || parsed < -2147483647L ||
-      parsed > 2147483647L) {
+  if (text.empty() || *end != '\0' || errno != 0 || parsed < -2147483647L || parsed > 2147483647L) {
     error = "option --" + name + ": not a whole number: " + text;
     return false;
   }
@@ -121,9 +68,12 @@ std::string formatOptions(const std::vector<OptionSpec>& specs) {
   std::string out;
   for (const auto& spec : specs) {
     std::string left = "  --" + spec.name;
-    if (spec.takesValue) left += " " + (spec.valueName.empty() ? std::string("VALUE") : spec.valueName);
-    if (left.size() < 24) left.resize(24, ' ');
-    else left += "  ";
+    if (spec.takesValue)
+      left += " " + (spec.valueName.empty() ? std::string("VALUE") : spec.valueName);
+    if (left.size() < 24)
+      left.resize(24, ' ');
+    else
+      left += "  ";
     out += left + spec.help + "\n";
   }
   return out;

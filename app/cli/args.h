@@ -1,6 +1,6 @@
-// A small command-line parser: options "--name value" / "--name=value",
-// flags "--name", and positional arguments in order. "-h" is --help and
-// "-o" is --out.
+// The options and arguments of one kv2cli command: what each command
+// declares (OptionSpec) and what the command line gave (Args). The parsing
+// itself is in command_line.*.
 #pragma once
 
 #include <map>
@@ -9,29 +9,30 @@
 
 namespace kv2::cli {
 
+// What an option's value must be; checked while the command line is parsed.
+enum class ValueKind { Text, WholeNumber, Number };
+
 struct OptionSpec {
-  std::string name;       // without the leading dashes
+  std::string name;  // without the leading dashes
   bool takesValue = false;
   std::string help;       // one line
   std::string valueName;  // e.g. "DIR"
+  ValueKind kind = ValueKind::Text;
 };
 
 class Args {
  public:
-  // Parses argv against the specs; false with an error text on unknown
-  // options or a missing value.
-  bool parse(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs,
-             std::string& error);
-
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   std::string value(const std::string& name, const std::string& fallback = {}) const;
   // All values of an option given more than once, in order.
   std::vector<std::string> values(const std::string& name) const;
   // Parses a number option; false with an error text when it does not convert.
   bool intValue(const std::string& name, int fallback, int& out, std::string& error) const;
-  bool doubleValue(const std::string& name, double fallback, double& out,
-                   std::string& error) const;
+  bool doubleValue(const std::string& name, double fallback, double& out, std::string& error) const;
   const std::vector<std::string>& positional() const { return positional_; }
+  // Adds one more value of an option (an empty one for a flag).
+  void add(const std::string& name, const std::string& value) { values_.emplace(name, value); }
+  void addPositional(const std::string& argument) { positional_.push_back(argument); }
   // Gives an option one value, in place of any it had.
   void set(const std::string& name, const std::string& value) {
     values_.erase(name);

@@ -325,7 +325,7 @@ const CommandRegistration kRegistration{
             "247 fatal error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
-             {"jobs", true, "number of processes sharing the clips (default 1)", "N"}},
+             {"jobs", true, "number of processes sharing the clips (default 1)", "N", ValueKind::WholeNumber}},
             runAnalyze}};
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli/command.h"
+#include "app/cli/json_text.h"
 #include "astro/angles.h"
 #include "astro/astro_state.h"
 #include "astro/calibration/profile_file.h"
@@ -63,7 +64,7 @@ class Report {
         const Field& f = fields_[i];
         std::printf("%s\"%s\": ", i ? ", " : "", f.key.c_str());
         if (f.quoted)
-          std::printf("\"%s\"", escape(f.value).c_str());
+          std::printf("%s", jsonString(f.value).c_str());
         else
           std::printf("%s", f.value.c_str());
       }
@@ -82,14 +83,6 @@ class Report {
     std::string key, value;
     bool quoted;
   };
-  static std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      if (c == '"' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out;
-  }
   std::vector<Field> fields_;
 };
 
@@ -865,36 +858,41 @@ int runAstro(const Args& args) {
 const std::vector<OptionSpec>& astroOptions() {
   static const std::vector<OptionSpec> options = {
       {"clock", true, "clock time (with --tz)", "'Y-M-D h:m:s'"},
-      {"tz", true, "clock minus UTC, seconds (e.g. 32400 for UTC+9)", "SECONDS"},
+      {"tz", true, "clock minus UTC, seconds (e.g. 32400 for UTC+9)", "SECONDS",
+       ValueKind::WholeNumber},
       {"utc", true, "UTC time", "'Y-M-D h:m:s'"},
-      {"mjd", true, "Modified Julian Date, UTC", "MJD"},
-      {"jd", true, "Julian Date, UTC", "JD"},
-      {"lng", true, "station longitude, degrees east", "DEG"},
-      {"lat", true, "station latitude, degrees north", "DEG"},
-      {"alt", true, "station height above sea level, metres (default 0)", "M"},
-      {"ra", true, "right ascension J2000.0, degrees", "DEG"},
-      {"dec", true, "declination J2000.0, degrees", "DEG"},
-      {"az", true, "azimuth (to-equatorial, height) or camera axis azimuth (pixel actions)", "DEG"},
-      {"el", true, "elevation of a direction (to-equatorial, height)", "DEG"},
-      {"sky-az", true, "azimuth of the direction to project (sky-to-pixel)", "DEG"},
-      {"sky-el", true, "true elevation of the direction to project (sky-to-pixel)", "DEG"},
-      {"year", true, "year 1900..2099 (sun-date)", "YEAR"},
-      {"sollong", true, "solar longitude, J2000.0, degrees (sun-date)", "DEG"},
-      {"height", true, "height above sea level of the object, km (height)", "KM"},
-      {"x", true, "pixel x from the left edge", "PX"},
-      {"y", true, "pixel y from the bottom row", "PX"},
+      {"mjd", true, "Modified Julian Date, UTC", "MJD", ValueKind::Number},
+      {"jd", true, "Julian Date, UTC", "JD", ValueKind::Number},
+      {"lng", true, "station longitude, degrees east", "DEG", ValueKind::Number},
+      {"lat", true, "station latitude, degrees north", "DEG", ValueKind::Number},
+      {"alt", true, "station height above sea level, metres (default 0)", "M", ValueKind::Number},
+      {"ra", true, "right ascension J2000.0, degrees", "DEG", ValueKind::Number},
+      {"dec", true, "declination J2000.0, degrees", "DEG", ValueKind::Number},
+      {"az", true, "azimuth (to-equatorial, height) or camera axis azimuth (pixel actions)", "DEG",
+       ValueKind::Number},
+      {"el", true, "elevation of a direction (to-equatorial, height)", "DEG", ValueKind::Number},
+      {"sky-az", true, "azimuth of the direction to project (sky-to-pixel)", "DEG",
+       ValueKind::Number},
+      {"sky-el", true, "true elevation of the direction to project (sky-to-pixel)", "DEG",
+       ValueKind::Number},
+      {"year", true, "year 1900..2099 (sun-date)", "YEAR", ValueKind::WholeNumber},
+      {"sollong", true, "solar longitude, J2000.0, degrees (sun-date)", "DEG", ValueKind::Number},
+      {"height", true, "height above sea level of the object, km (height)", "KM",
+       ValueKind::Number},
+      {"x", true, "pixel x from the left edge", "PX", ValueKind::Number},
+      {"y", true, "pixel y from the bottom row", "PX", ValueKind::Number},
       {"size", true, "image size (pixel actions)", "WxH"},
       {"profile", true, "profile file: camera, image size, station and clock offset", "FILE"},
-      {"ev", true, "camera axis elevation (default 45)", "DEG"},
-      {"rot", true, "camera rotation about the axis (default 0)", "DEG"},
-      {"fov", true, "horizontal field of view (default 56)", "DEG"},
-      {"yx", true, "horizontal stretch of x offsets (default 1)", "FACTOR"},
-      {"dx", true, "optical axis offset from the centre, x (default 0)", "PX"},
-      {"dy", true, "optical axis offset from the centre, y (default 0)", "PX"},
+      {"ev", true, "camera axis elevation (default 45)", "DEG", ValueKind::Number},
+      {"rot", true, "camera rotation about the axis (default 0)", "DEG", ValueKind::Number},
+      {"fov", true, "horizontal field of view (default 56)", "DEG", ValueKind::Number},
+      {"yx", true, "horizontal stretch of x offsets (default 1)", "FACTOR", ValueKind::Number},
+      {"dx", true, "optical axis offset from the centre, x (default 0)", "PX", ValueKind::Number},
+      {"dy", true, "optical axis offset from the centre, y (default 0)", "PX", ValueKind::Number},
       {"k2", true, "second-order distortion (default -0.03)", "K"},
       {"k3", true, "third-order distortion (default 0.06)", "K"},
       {"k4", true, "fourth-order distortion (default 0)", "K"},
-      {"atc", true, "refraction constant, arcseconds (default 58.3)", "ARCSEC"},
+      {"atc", true, "refraction constant, arcseconds (default 58.3)", "ARCSEC", ValueKind::Number},
       {"json", false, "print one JSON object", ""},
       {"batch", true, "convert each line of a CSV file (- for standard input)", "FILE"},
   };

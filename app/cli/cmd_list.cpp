@@ -6,6 +6,7 @@
 
 #include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
+#include "app/cli/json_text.h"
 #include "core/app_state.h"
 #include "core/clip_list.h"
 #include "core/storage/cell_table.h"
@@ -15,61 +16,6 @@
 
 namespace kv2::cli {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at p (1 to 4), 0 when the
-// bytes there are not one (a name in another character set).
-int utf8Length(const unsigned char* p) {
-  const unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  int n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (p[1] < low || p[1] > high) return 0;
-  for (int i = 2; i < n; ++i)
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  return n;
-}
-
-// A JSON string: quotes, backslashes and control characters escaped, and
-// every byte that is not part of well-formed UTF-8 replaced by U+FFFD, so the
-// output is valid JSON whatever the names hold.
-std::string jsonText(const char* text) {
-  std::string out = "\"";
-  for (const char* p = text; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 0x80) {
-      const int n = utf8Length(reinterpret_cast<const unsigned char*>(p));
-      if (n == 0) {
-        out += "\\ufffd";
-      } else {
-        out.append(p, static_cast<size_t>(n));
-        p += n - 1;
-      }
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += *p;
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += *p;
-    }
-  }
-  return out + "\"";
-}
 
 std::string clipTimeText(CKTABLE& clips, int line) {
   char text[64];
@@ -120,19 +66,20 @@ void printTable(CKTABLE& clips, bool json) {
           "%s\n  {\"name\": %s, \"directory\": %s, \"media\": %s, \"time\": %s, "
           "\"MB\": %.3f, \"objects\": %d, \"class\": %s, \"mag\": %.2f, \"MT\": %u, "
           "\"capture_record\": %s}",
-          count ? "," : "", jsonText(name).c_str(),
-          jsonText(clips.GetTextOrEmpty(line, ClipCol::directory)).c_str(), jsonText(media).c_str(),
-          jsonText(clipTimeText(clips, line).c_str()).c_str(), mb, objects, jsonText(cls).c_str(),
-          mag, clips.GetUnsigned(line, ClipCol::MT), withoutRecord(clips, line) ? "false" : "true");
+          count ? "," : "", jsonString(name).c_str(),
+          jsonString(clips.GetTextOrEmpty(line, ClipCol::directory)).c_str(),
+          jsonString(media).c_str(), jsonString(clipTimeText(clips, line).c_str()).c_str(), mb,
+          objects, jsonString(cls).c_str(), mag, clips.GetUnsigned(line, ClipCol::MT),
+          withoutRecord(clips, line) ? "false" : "true");
     } else {
       if (count == 0) {
         std::printf("%-24s %-8s  %-22s %8s %4s %-8s %6s\n", "name", "media", "time", "MB", "obj",
                     "class", "mag");
       }
-      std::printf("%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f%s\n", name, media,
-                  clipTimeText(clips, line).c_str(), mb, objects, cls, mag,
-                  withoutRecord(clips, line) ? "  no capture record: size, rate, length of video"
-                                             : "");
+      std::printf(
+          "%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f%s\n", name, media,
+          clipTimeText(clips, line).c_str(), mb, objects, cls, mag,
+          withoutRecord(clips, line) ? "  no capture record: size, rate, length of video" : "");
     }
     ++count;
   }
@@ -198,7 +145,7 @@ const CommandRegistration kRegistration{Command{
     "example: kv2cli list --json /data/clips/2024-08-12",
     {{"json", false, "print a JSON array instead of the table", ""},
      {"from", true, "start of the date window, YYYY-MM-DD[-HH] (hour 12 when not given)", "DATE"},
-     {"days", true, "length of the date window in days", "N"}},
+     {"days", true, "length of the date window in days", "N", ValueKind::WholeNumber}},
     runList}};
 
 }  // namespace

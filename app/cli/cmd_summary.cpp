@@ -31,7 +31,7 @@ const CommandRegistration kRegistration{Command{
     "example: kv2cli summary -o ~/reports /data/clips/2024-08-12",
     {outputOption("output file, or directory for the proposed name"),
      {"ctrl", false, "mark the rows with X and scale the altitude by the middle elevation", ""},
-     {"group", true, "sweep group number (0: a normal summary)", "N"}},
+     {"group", true, "sweep group number (0: a normal summary)", "N", ValueKind::WholeNumber}},
     runSummary}};
 
 }  // namespace

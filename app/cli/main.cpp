@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/command.h"
+#include "app/cli/command_line.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/ui_hooks.h"
 
@@ -15,8 +16,7 @@ void printUsage() {
   std::printf("usage: kv2cli COMMAND [options] [arguments]\n\ncommands:\n");
   std::vector<const kv2::cli::Command*> commands;
   for (const auto& command : kv2::cli::registeredCommands()) commands.push_back(&command);
-  std::sort(commands.begin(), commands.end(),
-            [](auto* a, auto* b) { return a->name < b->name; });
+  std::sort(commands.begin(), commands.end(), [](auto* a, auto* b) { return a->name < b->name; });
   for (const auto* command : commands)
     std::printf("  %-12s %s\n", command->name.c_str(), command->summary.c_str());
   std::printf("\nglobal options:\n  --version   print the version\n  --help      this text\n");
@@ -26,27 +26,27 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    printUsage();
-    return args.empty() ? 2 : 0;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  kv2::cli::CommandLine line;
+  std::string error;
+  if (!kv2::cli::parseCommandLine(words, line, error)) {
+    if (line.command) {
+      std::fprintf(stderr, "kv2cli %s: %s\n", line.command->name.c_str(), error.c_str());
+    } else {
+      std::fprintf(stderr, "kv2cli: %s\n", error.c_str());
+    }
+    return 2;
   }
-  if (args[0] == "--version") {
+  if (line.wantsVersion && !line.command) {
     std::printf("KorvaneV2 V%s\n", KV2_VERSION_TEXT);
     return 0;
   }
-  const kv2::cli::Command* command = kv2::cli::findCommand(args[0]);
-  if (!command) {
-    std::fprintf(stderr, "kv2cli: unknown command '%s' (see kv2cli --help)\n", args[0].c_str());
-    return 2;
+  if (!line.command) {
+    printUsage();
+    return words.empty() ? 2 : 0;
   }
-  kv2::cli::Args parsed;
-  std::string error;
-  std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (!parsed.parse(rest, command->options, error)) {
-    std::fprintf(stderr, "kv2cli %s: %s\n", command->name.c_str(), error.c_str());
-    return 2;
-  }
+  const kv2::cli::Command* command = line.command;
+  const kv2::cli::Args& parsed = line.args;
   if (parsed.has("help")) {
     std::printf("%s\n\noptions:\n%s%s", command->usage.c_str(),
                 kv2::cli::formatOptions(command->options).c_str(),

@@ -24,7 +24,7 @@
 #include "core/storage/table_schemas.h"
 #include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_capture.h"
 #include "tools/synth/synth_clip.h"
 #include "video/replay_thread.h"
@@ -33,8 +33,8 @@ namespace kv2 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::JsonParser;
 using test::JsonValue;
+using test::parseTruth;
 
 constexpr int kWidth = 320, kHeight = 240;
 
@@ -200,14 +200,15 @@ TEST(DriverAccuracy, FindsEachMeteorWhereItsTruthPutsIt) {
     EXPECT_TRUE(a.recordWritten);
     EXPECT_TRUE(fs::exists(night + "/" + names[i] + "A.XML"));
     JsonValue truth;
-    ASSERT_TRUE(JsonParser(test::readFile(night + "/" + names[i] + ".truth.json")).parse(truth));
-    const auto& samples = truth["samples"].items;
+    ASSERT_TRUE(parseTruth(test::readFile(night + "/" + names[i] + ".truth.json"), truth));
+    const auto& samples = truth.at("samples");
     // The first and last position the analysis can see: drawn, and not on
     // a pixel the capture mask excludes (a bright star).
     const std::string mask = test::readFile(night + "/" + names[i] + "M.BMP");
     int first = -1, last = -1;
     for (size_t k = 0; k < samples.size(); ++k)
-      if (samples[k]["visible"].b && !masked(mask, samples[k]["x"].n, samples[k]["y"].n)) {
+      if (samples[k].at("visible").get<bool>() &&
+          !masked(mask, samples[k].at("x").get<double>(), samples[k].at("y").get<double>())) {
         if (first < 0) first = static_cast<int>(k);
         last = static_cast<int>(k);
       }
@@ -221,16 +222,19 @@ TEST(DriverAccuracy, FindsEachMeteorWhereItsTruthPutsIt) {
     ASSERT_LT(a.fe, static_cast<int>(samples.size()));
     const JsonValue& s1 = samples[a.fs];
     const JsonValue& s2 = samples[a.fe];
-    ASSERT_TRUE(s1["visible"].b && s2["visible"].b);
-    EXPECT_LE(std::hypot(a.x1 - s1["x"].n, a.y1 - s1["y"].n), 1.5)
-        << a.x1 << "," << a.y1 << " truth " << s1["x"].n << "," << s1["y"].n;
-    EXPECT_LE(std::hypot(a.x2 - s2["x"].n, a.y2 - s2["y"].n), 1.5)
-        << a.x2 << "," << a.y2 << " truth " << s2["x"].n << "," << s2["y"].n;
-    const double av = truth["object"]["angular_velocity"].n;
+    ASSERT_TRUE(s1.at("visible").get<bool>() && s2.at("visible").get<bool>());
+    EXPECT_LE(std::hypot(a.x1 - s1.at("x").get<double>(), a.y1 - s1.at("y").get<double>()), 1.5)
+        << a.x1 << "," << a.y1 << " truth " << s1.at("x").get<double>() << ","
+        << s1.at("y").get<double>();
+    EXPECT_LE(std::hypot(a.x2 - s2.at("x").get<double>(), a.y2 - s2.at("y").get<double>()), 1.5)
+        << a.x2 << "," << a.y2 << " truth " << s2.at("x").get<double>() << ","
+        << s2.at("y").get<double>();
+    const double av = truth.at("object").at("angular_velocity").get<double>();
     EXPECT_NEAR(a.av, av, 0.1 * av);
     // The true great circle through the first and last positions (J2000).
-    const Vec3 truePole = cross(unitVector(samples[first]["ra"].n, samples[first]["dec"].n),
-                                unitVector(samples[last]["ra"].n, samples[last]["dec"].n));
+    const Vec3 truePole = cross(
+        unitVector(samples[first].at("ra").get<double>(), samples[first].at("dec").get<double>()),
+        unitVector(samples[last].at("ra").get<double>(), samples[last].at("dec").get<double>()));
     EXPECT_LT(poleAngle(unitVector(a.raP, a.dcP), truePole), 1.0)
         << "pole " << a.raP << " " << a.dcP;
   }

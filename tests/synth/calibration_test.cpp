@@ -20,7 +20,7 @@
 #include "core/app_state.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::test {
@@ -48,13 +48,13 @@ struct SynthCalibration : ::testing::Test {
     synth::ClipResult result;
     ASSERT_EQ(synth::generateClip(spec, context, dir.path(), result), 1);
     base = result.baseName;
-    ASSERT_TRUE(JsonParser(readFile(dir.file(base + ".truth.json"))).parse(truth));
+    ASSERT_TRUE(parseTruth(readFile(dir.file(base + ".truth.json")), truth));
 
     // The clip as loaded: its time, its still image, a star mask built on it.
     st.settings.cx = spec.width;
     st.settings.cy = spec.height;
-    st.astro.clipTime.mjdTt = truth["mjd_tt"].n;
-    st.astro.clipTime.lstDeg = truth["lst_deg"].n;
+    st.astro.clipTime.mjdTt = truth.at("mjd_tt").get<double>();
+    st.astro.clipTime.lstDeg = truth.at("lst_deg").get<double>();
     ASSERT_EQ(readBmp(dir.file(base + "P.BMP"), &st.stillImage, &st.settings), 1);
     initialMaskLayer(st.stillImage, &st.maskLayer);
     // A star-mask level for the peak-hold still of this camera's noise.
@@ -114,7 +114,7 @@ TEST_F(SynthCalibration, FittedLineGivesTheMeteorsMagnitude) {
   // The detector on the decoded frames with the fitted line.
   int w, h;
   std::vector<std::vector<uint8_t>> frames;
-  ASSERT_TRUE(decodeClipBgr(dir.file(truth["video"].s), w, h, frames));
+  ASSERT_TRUE(decodeClipBgr(dir.file(truth.at("video").get<std::string>()), w, h, frames));
   AnalysisRun& run = st.analysis;
   ASSERT_EQ(prepareRun(run, w, h), 1);
   AnalysisParams params;
@@ -129,8 +129,10 @@ TEST_F(SynthCalibration, FittedLineGivesTheMeteorsMagnitude) {
   const uint8_t* px = reinterpret_cast<const uint8_t*>(captureMask.data()) + 54;
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = (px[3 * i] != 0 || px[3 * i + 1] == 0);
   resetRun(run, params, mask.data());
-  ClipTiming timing{truth["fps"].n, static_cast<int>(truth["frames"].n),
-                    static_cast<int>(truth["head"].n), static_cast<int>(truth["tail"].n)};
+  ClipTiming timing{truth.at("fps").get<double>(),
+                    static_cast<int>(truth.at("frames").get<double>()),
+                    static_cast<int>(truth.at("head").get<double>()),
+                    static_cast<int>(truth.at("tail").get<double>())};
   setBounds(run, timing, -1, -1);
   for (const auto& frame : frames) acquireFrame(run, frame.data());
   linkTrails(run);
@@ -140,18 +142,19 @@ TEST_F(SynthCalibration, FittedLineGivesTheMeteorsMagnitude) {
       main = &run.trails[i];
   ASSERT_NE(main, nullptr);
   // The brightest frame of the truth and the object measured there.
-  const auto& samples = truth["samples"].items;
+  const auto& samples = truth.at("samples");
   int brightest = -1;
   for (size_t i = 0; i < samples.size(); ++i)
-    if (samples[i]["visible"].b &&
-        (brightest < 0 || samples[i]["mag"].n < samples[brightest]["mag"].n))
+    if (samples[i].at("visible").get<bool>() &&
+        (brightest < 0 ||
+         samples[i].at("mag").get<double>() < samples[brightest].at("mag").get<double>()))
       brightest = static_cast<int>(i);
   ASSERT_GE(brightest, 0);
   const FieldObject* at = nullptr;
   for (int i = 0; i < main->len; ++i)
     if (run.objects[main->objects[i]].fno == brightest) at = &run.objects[main->objects[i]];
   ASSERT_NE(at, nullptr);
-  EXPECT_NEAR(magnitudeOf(line, at->Lsum), samples[brightest]["mag"].n, 0.5)
+  EXPECT_NEAR(magnitudeOf(line, at->Lsum), samples[brightest].at("mag").get<double>(), 0.5)
       << "Lsum " << at->Lsum << " line " << line.k << " " << line.c;
 }
 

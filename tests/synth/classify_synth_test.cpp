@@ -26,7 +26,7 @@
 #include "core/storage/table_schemas.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::test {
@@ -118,39 +118,43 @@ class ClassifySynth : public ::testing::Test {
                     << (ui.ui.messages.empty() ? "" : ui.ui.messages.back());
       return out;
     }
-    JsonParser(readFile(dir.file(result.baseName + ".truth.json"))).parse(out.truth);
+    parseTruth(readFile(dir.file(result.baseName + ".truth.json")), out.truth);
     const JsonValue& t = out.truth;
     AppState& state = appState();
-    const JsonValue& p = t["profile"];
+    const JsonValue& p = t.at("profile");
     CameraProfile& profile = state.settings.profile;
     profile = CameraProfile{};
-    profile.p_lng = p["p_lng"].n, profile.p_lat = p["p_lat"].n, profile.p_alt = p["p_alt"].n;
-    profile.p_az = p["p_az"].n, profile.p_ev = p["p_ev"].n, profile.p_rot = p["p_rot"].n;
-    profile.p_vx = p["p_vx"].n, profile.p_yx = p["p_yx"].n;
-    profile.p_dx = p["p_dx"].n, profile.p_dy = p["p_dy"].n;
-    profile.p_k4 = p["p_k4"].n, profile.p_k3 = p["p_k3"].n, profile.p_k2 = p["p_k2"].n;
-    profile.p_atc = p["p_atc"].n;
-    state.astro.clipTime.mjdTt = t["mjd_tt"].n;
-    state.astro.clipTime.jdTt = t["mjd_tt"].n + 2400000.5;
-    state.astro.clipTime.lstDeg = t["lst_deg"].n;
+    profile.p_lng = p.at("p_lng").get<double>(), profile.p_lat = p.at("p_lat").get<double>(),
+    profile.p_alt = p.at("p_alt").get<double>();
+    profile.p_az = p.at("p_az").get<double>(), profile.p_ev = p.at("p_ev").get<double>(),
+    profile.p_rot = p.at("p_rot").get<double>();
+    profile.p_vx = p.at("p_vx").get<double>(), profile.p_yx = p.at("p_yx").get<double>();
+    profile.p_dx = p.at("p_dx").get<double>(), profile.p_dy = p.at("p_dy").get<double>();
+    profile.p_k4 = p.at("p_k4").get<double>(), profile.p_k3 = p.at("p_k3").get<double>(),
+    profile.p_k2 = p.at("p_k2").get<double>();
+    profile.p_atc = p.at("p_atc").get<double>();
+    state.astro.clipTime.mjdTt = t.at("mjd_tt").get<double>();
+    state.astro.clipTime.jdTt = t.at("mjd_tt").get<double>() + 2400000.5;
+    state.astro.clipTime.lstDeg = t.at("lst_deg").get<double>();
 
     int w, h;
     std::vector<std::vector<uint8_t>> frames;
-    if (!decodeClipBgr(dir.file(t["video"].s), w, h, frames)) {
-      ADD_FAILURE() << "cannot decode " << t["video"].s;
+    if (!decodeClipBgr(dir.file(t.at("video").get<std::string>()), w, h, frames)) {
+      ADD_FAILURE() << "cannot decode " << t.at("video").get<std::string>();
       return out;
     }
     AnalysisRun& run = state.analysis;
     EXPECT_EQ(prepareRun(run, w, h), 1);
     AnalysisParams params;
-    params.inter = t["interlaced"].b ? 1 : 0;
-    params.bbf = static_cast<int>(t["bbf"].n);
+    params.inter = t.at("interlaced").get<bool>() ? 1 : 0;
+    params.bbf = static_cast<int>(t.at("bbf").get<double>());
     params.vx = profile.p_vx;
     std::vector<uint8_t> mask =
-        maskFromCaptureMask(readFile(dir.file(t["clip"].s + "M.BMP")), w, h);
+        maskFromCaptureMask(readFile(dir.file(t.at("clip").get<std::string>() + "M.BMP")), w, h);
     resetRun(run, params, mask.data());
-    ClipTiming timing{t["fps"].n, static_cast<int>(t["frames"].n), static_cast<int>(t["head"].n),
-                      static_cast<int>(t["tail"].n)};
+    ClipTiming timing{t.at("fps").get<double>(), static_cast<int>(t.at("frames").get<double>()),
+                      static_cast<int>(t.at("head").get<double>()),
+                      static_cast<int>(t.at("tail").get<double>())};
     setBounds(run, timing, -1, -1);
     for (const auto& frame : frames) acquireFrame(run, frame.data());
     linkTrails(run);
@@ -163,7 +167,8 @@ class ClassifySynth : public ::testing::Test {
       return out;
     }
     if (bend != 0) bendTrail(run, run.trails[out.trail], bend);
-    const TruthMapping mapping(profile, w, h, t["mjd_tt"].n, t["lst_deg"].n);
+    const TruthMapping mapping(profile, w, h, t.at("mjd_tt").get<double>(),
+                               t.at("lst_deg").get<double>());
     const int clip = state.clips->AppendLine();
     state.clips->SetInt(clip, ClipCol::oline, -1);
     state.currentClip = clip;
@@ -207,15 +212,18 @@ void truthGroundPoint(const JsonValue& truth, double az, double ev, double H, do
     return Vec3{std::cos(e * kDegToRad) * std::cos(a * kDegToRad),
                 std::cos(e * kDegToRad) * std::sin(a * kDegToRad), std::sin(e * kDegToRad)};
   };
-  const Vec3 pole = unit(truth["object"]["pole_az"].n, truth["object"]["pole_el"].n);
+  const Vec3 pole = unit(truth.at("object").at("pole_az").get<double>(),
+                         truth.at("object").at("pole_el").get<double>());
   const Vec3 d = unit(az, ev);
   const double k = dot(d, pole);
   const Vec3 onPath{d.x - k * pole.x, d.y - k * pole.y, d.z - k * pole.z};
   double pathAz, pathEv;
   toRaDec(onPath, &pathAz, &pathEv);
-  const JsonValue& p = truth["profile"];
-  const RangeToHeight r = rangeToHeight(p["p_lat"].n, p["p_alt"].n, pathEv, H);
-  destinationPointSigned(p["p_lng"].n, p["p_lat"].n, pathAz, r.centralAngleDeg, lng, lat);
+  const JsonValue& p = truth.at("profile");
+  const RangeToHeight r =
+      rangeToHeight(p.at("p_lat").get<double>(), p.at("p_alt").get<double>(), pathEv, H);
+  destinationPointSigned(p.at("p_lng").get<double>(), p.at("p_lat").get<double>(), pathAz,
+                         r.centralAngleDeg, lng, lat);
 }
 
 TEST_F(ClassifySynth, ShowerMeteorsTakeTheirStreamsCode) {
@@ -247,10 +255,12 @@ TEST_F(ClassifySynth, ShowerMeteorsTakeTheirStreamsCode) {
     std::printf(
         "%s: dr %.2f deg, Vo %.1f km/s (truth %.1f), h1 %.1f km, h2 %.1f km, "
         "Vo matching %s: Voo %.1f rao %.1f dco %.1f (truth radiant %.1f %.1f)\n",
-        c.stream, col(a, ObjCol::dr), col(a, ObjCol::Vo), a.truth["object"]["v_infinity"].n, h1,
-        col(a, ObjCol::h2), col(a, ObjCol::Voo) > 0 ? "estimated" : "no estimate",
-        col(a, ObjCol::Voo), col(a, ObjCol::rao), col(a, ObjCol::dco),
-        a.truth["object"]["radiant_ra"].n, a.truth["object"]["radiant_dec"].n);
+        c.stream, col(a, ObjCol::dr), col(a, ObjCol::Vo),
+        a.truth.at("object").at("v_infinity").get<double>(), h1, col(a, ObjCol::h2),
+        col(a, ObjCol::Voo) > 0 ? "estimated" : "no estimate", col(a, ObjCol::Voo),
+        col(a, ObjCol::rao), col(a, ObjCol::dco),
+        a.truth.at("object").at("radiant_ra").get<double>(),
+        a.truth.at("object").at("radiant_dec").get<double>());
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::test {
@@ -34,12 +34,13 @@ void writeTestSet(TestSet& set, uint64_t seed = 1) {
     std::string name = entry.path().filename().string();
     if (name.size() > 11 && name.substr(name.size() - 11) == ".truth.json") {
       JsonValue v;
-      ASSERT_TRUE(JsonParser(readFile(entry.path().string())).parse(v)) << name;
+      ASSERT_TRUE(parseTruth(readFile(entry.path().string()), v)) << name;
       set.truths.push_back(std::move(v));
     }
   }
-  std::sort(set.truths.begin(), set.truths.end(),
-            [](const JsonValue& a, const JsonValue& b) { return a["clip"].s < b["clip"].s; });
+  std::sort(set.truths.begin(), set.truths.end(), [](const JsonValue& a, const JsonValue& b) {
+    return a.at("clip").get<std::string>() < b.at("clip").get<std::string>();
+  });
 }
 
 TEST(SynthClipSet, TestPresetWritesEveryFileOfEachClip) {
@@ -50,17 +51,19 @@ TEST(SynthClipSet, TestPresetWritesEveryFileOfEachClip) {
   ASSERT_EQ(set.truths.size(), 5u);
   std::set<std::string> classes;
   for (const JsonValue& t : set.truths) {
-    const std::string base = t["clip"].s;
+    const std::string base = t.at("clip").get<std::string>();
     EXPECT_EQ(base.size(), 16u);
-    for (const std::string& name : {t["video"].s, base + ".xml", base + "P.BMP", base + "M.BMP"})
+    for (const std::string& name :
+         {t.at("video").get<std::string>(), base + ".xml", base + "P.BMP", base + "M.BMP"})
       EXPECT_TRUE(fs::exists(set.dir.file(name))) << name;
-    const int w = static_cast<int>(t["width"].n), h = static_cast<int>(t["height"].n);
+    const int w = static_cast<int>(t.at("width").get<double>()),
+              h = static_cast<int>(t.at("height").get<double>());
     EXPECT_EQ(fs::file_size(set.dir.file(base + "P.BMP")), 54u + 3u * w * h);
-    const int frames = static_cast<int>(t["frames"].n);
-    const size_t perFrame = t["interlaced"].b ? 2 : 1;
-    EXPECT_EQ(t["samples"].items.size(), perFrame * frames) << base;
-    EXPECT_GT(frames, t["head"].n + t["tail"].n);
-    classes.insert(t["expected_class"].s);
+    const int frames = static_cast<int>(t.at("frames").get<double>());
+    const size_t perFrame = t.at("interlaced").get<bool>() ? 2 : 1;
+    EXPECT_EQ(t.at("samples").size(), perFrame * frames) << base;
+    EXPECT_GT(frames, t.at("head").get<double>() + t.at("tail").get<double>());
+    classes.insert(t.at("expected_class").get<std::string>());
   }
   EXPECT_EQ(classes, (std::set<std::string>{"PER", "spo", "__slow", "__flash", "__none"}));
   // One capture log per capture date, one line per clip after the header.
@@ -113,29 +116,35 @@ TEST(SynthClipSet, ObjectInTheVideoSitsAtTheTruthPosition) {
   writeTestSet(set);
   ASSERT_EQ(set.truths.size(), 5u);
   for (const JsonValue& t : set.truths) {
-    if (t["kind"].s == "noise") continue;
+    if (t.at("kind").get<std::string>() == "noise") continue;
     DecodedClip clip;
-    ASSERT_TRUE(decodeClip(set.dir.file(t["video"].s), clip)) << t["video"].s;
-    ASSERT_EQ(clip.frames.size(), static_cast<size_t>(t["frames"].n));
-    const bool interlaced = t["interlaced"].b;
-    const int bbf = static_cast<int>(t["bbf"].n);
+    ASSERT_TRUE(decodeClip(set.dir.file(t.at("video").get<std::string>()), clip))
+        << t.at("video").get<std::string>();
+    ASSERT_EQ(clip.frames.size(), static_cast<size_t>(t.at("frames").get<double>()));
+    const bool interlaced = t.at("interlaced").get<bool>();
+    const int bbf = static_cast<int>(t.at("bbf").get<double>());
     int checked = 0;
-    for (const JsonValue& s : t["samples"].items) {
-      if (!s["visible"].b || s["mag"].n > 3.0) continue;
-      if (t["kind"].s == "plane" && static_cast<int>(s["index"].n) % 5) continue;
+    for (const JsonValue& s : t.at("samples")) {
+      if (!s.at("visible").get<bool>() || s.at("mag").get<double>() > 3.0) continue;
+      if (t.at("kind").get<std::string>() == "plane" &&
+          static_cast<int>(s.at("index").get<double>()) % 5)
+        continue;
       int parity = -1;
-      if (interlaced) parity = (s["field"].n == 0) == (bbf == 0) ? 1 : 0;
+      if (interlaced) parity = (s.at("field").get<double>() == 0) == (bbf == 0) ? 1 : 0;
       double cx, cy;
       int peak;
-      const int frame = static_cast<int>(s["frame"].n);
-      ASSERT_TRUE(brightSpotNear(clip, frame, s["x"].n, s["y"].n, parity, cx, cy, peak))
-          << t["clip"].s << " sample " << s["index"].n;
+      const int frame = static_cast<int>(s.at("frame").get<double>());
+      ASSERT_TRUE(brightSpotNear(clip, frame, s.at("x").get<double>(), s.at("y").get<double>(),
+                                 parity, cx, cy, peak))
+          << t.at("clip").get<std::string>() << " sample " << s.at("index").get<double>();
       double tolerance = interlaced ? 3.0 : 2.5;  // one field holds every other row
-      EXPECT_NEAR(cx, s["x"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
-      EXPECT_NEAR(cy, s["y"].n, tolerance) << t["clip"].s << " sample " << s["index"].n;
+      EXPECT_NEAR(cx, s.at("x").get<double>(), tolerance)
+          << t.at("clip").get<std::string>() << " sample " << s.at("index").get<double>();
+      EXPECT_NEAR(cy, s.at("y").get<double>(), tolerance)
+          << t.at("clip").get<std::string>() << " sample " << s.at("index").get<double>();
       ++checked;
     }
-    EXPECT_GT(checked, 0) << t["clip"].s;
+    EXPECT_GT(checked, 0) << t.at("clip").get<std::string>();
   }
 }
 
@@ -159,33 +168,35 @@ TEST(SynthClipSet, EachFieldShowsTheObjectAtItsOwnInstant) {
     synth::ClipResult result;
     ASSERT_EQ(synth::generateClip(spec, context, dir.path(), result), 1);
     JsonValue t;
-    ASSERT_TRUE(JsonParser(readFile(dir.file(result.baseName + ".truth.json"))).parse(t));
+    ASSERT_TRUE(parseTruth(readFile(dir.file(result.baseName + ".truth.json")), t));
     DecodedClip clip;
     ASSERT_TRUE(decodeClip(dir.file(result.videoFile), clip));
     int checked = 0;
-    const auto& samples = t["samples"].items;
+    const auto& samples = t.at("samples");
     for (size_t i = 0; i + 1 < samples.size(); i += 2) {
       const JsonValue& first = samples[i];
       const JsonValue& second = samples[i + 1];
-      if (!first["visible"].b || !second["visible"].b) continue;
+      if (!first.at("visible").get<bool>() || !second.at("visible").get<bool>()) continue;
       // Both instants must be bright enough to stand out of the noise of one field.
-      if (std::max(first["mag"].n, second["mag"].n) > 2) continue;
-      if (std::hypot(second["x"].n - first["x"].n, second["y"].n - first["y"].n) < 2) continue;
+      if (std::max(first.at("mag").get<double>(), second.at("mag").get<double>()) > 2) continue;
+      if (std::hypot(second.at("x").get<double>() - first.at("x").get<double>(),
+                     second.at("y").get<double>() - first.at("y").get<double>()) < 2)
+        continue;
       // The rows of the field that comes first show the object at the first instant,
       // the other rows at the second.
       int firstParity = bbf == 0 ? 1 : 0;
-      const int frame = static_cast<int>(first["frame"].n);
+      const int frame = static_cast<int>(first.at("frame").get<double>());
       double cx, cy;
       int peak;
-      ASSERT_TRUE(
-          brightSpotNear(clip, frame, first["x"].n, first["y"].n, firstParity, cx, cy, peak));
-      EXPECT_LT(std::hypot(cx - first["x"].n, cy - first["y"].n),
-                std::hypot(cx - second["x"].n, cy - second["y"].n))
+      ASSERT_TRUE(brightSpotNear(clip, frame, first.at("x").get<double>(),
+                                 first.at("y").get<double>(), firstParity, cx, cy, peak));
+      EXPECT_LT(std::hypot(cx - first.at("x").get<double>(), cy - first.at("y").get<double>()),
+                std::hypot(cx - second.at("x").get<double>(), cy - second.at("y").get<double>()))
           << "bbf " << bbf << " frame " << frame;
-      ASSERT_TRUE(
-          brightSpotNear(clip, frame, second["x"].n, second["y"].n, 1 - firstParity, cx, cy, peak));
-      EXPECT_LT(std::hypot(cx - second["x"].n, cy - second["y"].n),
-                std::hypot(cx - first["x"].n, cy - first["y"].n))
+      ASSERT_TRUE(brightSpotNear(clip, frame, second.at("x").get<double>(),
+                                 second.at("y").get<double>(), 1 - firstParity, cx, cy, peak));
+      EXPECT_LT(std::hypot(cx - second.at("x").get<double>(), cy - second.at("y").get<double>()),
+                std::hypot(cx - first.at("x").get<double>(), cy - first.at("y").get<double>()))
           << "bbf " << bbf << " frame " << frame;
       ++checked;
     }
@@ -202,19 +213,21 @@ TEST(SynthClipSet, PeakStillHoldsTheBrightestValueOfEveryPixel) {
   int checked = 0;
   for (const JsonValue& t : set.truths) {
     // Lossless codecs only: the still is made from the frames before coding.
-    if (t["codec"].s != "huffyuv" && t["codec"].s != "rawvideo") continue;
+    if (t.at("codec").get<std::string>() != "huffyuv" &&
+        t.at("codec").get<std::string>() != "rawvideo")
+      continue;
     int w, h;
     std::vector<std::vector<uint8_t>> frames;
-    ASSERT_TRUE(decodeClipBgr(set.dir.file(t["video"].s), w, h, frames));
+    ASSERT_TRUE(decodeClipBgr(set.dir.file(t.at("video").get<std::string>()), w, h, frames));
     std::vector<uint8_t> peak(static_cast<size_t>(w) * h * 3, 0);
     for (const auto& f : frames)
       for (size_t i = 0; i < peak.size(); ++i) peak[i] = std::max(peak[i], f[i]);
-    std::string bmp = readFile(set.dir.file(t["clip"].s + "P.BMP"));
+    std::string bmp = readFile(set.dir.file(t.at("clip").get<std::string>() + "P.BMP"));
     ASSERT_EQ(bmp.size(), 54 + peak.size());
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_TRUE(
         std::equal(peak.begin(), peak.end(), reinterpret_cast<const uint8_t*>(bmp.data()) + 54))
-        << t["clip"].s;
+        << t.at("clip").get<std::string>();
     ++checked;
   }
   EXPECT_GE(checked, 2);
@@ -248,23 +261,31 @@ TEST(SynthClipSet, ShowerMeteorMovesAwayFromItsRadiantOnItsGreatCircle) {
   writeTestSet(set);
   int checked = 0;
   for (const JsonValue& t : set.truths) {
-    if (t["kind"].s != "shower" && t["kind"].s != "sporadic") continue;
-    const JsonValue& o = t["object"];
-    synth::Vec3 pole = synth::unitFromLonLat(o["pole_az"].n, o["pole_el"].n);
-    synth::Vec3 radiant = synth::unitFromLonLat(o["radiant_az"].n, o["radiant_el"].n);
-    EXPECT_NEAR(synth::dot(pole, radiant), 0.0, 1e-4) << t["clip"].s;
+    if (t.at("kind").get<std::string>() != "shower" &&
+        t.at("kind").get<std::string>() != "sporadic")
+      continue;
+    const JsonValue& o = t.at("object");
+    synth::Vec3 pole =
+        synth::unitFromLonLat(o.at("pole_az").get<double>(), o.at("pole_el").get<double>());
+    synth::Vec3 radiant =
+        synth::unitFromLonLat(o.at("radiant_az").get<double>(), o.at("radiant_el").get<double>());
+    EXPECT_NEAR(synth::dot(pole, radiant), 0.0, 1e-4) << t.at("clip").get<std::string>();
     double previous = -1;
-    for (const JsonValue& s : t["samples"].items) {
-      if (!s["visible"].b) continue;
-      double d =
-          synth::angularDistanceDeg(s["az"].n, s["el"].n, o["radiant_az"].n, o["radiant_el"].n);
-      EXPECT_GT(d, previous) << t["clip"].s;
+    for (const JsonValue& s : t.at("samples")) {
+      if (!s.at("visible").get<bool>()) continue;
+      double d = synth::angularDistanceDeg(s.at("az").get<double>(), s.at("el").get<double>(),
+                                           o.at("radiant_az").get<double>(),
+                                           o.at("radiant_el").get<double>());
+      EXPECT_GT(d, previous) << t.at("clip").get<std::string>();
       previous = d;
       // Equatorial and horizontal positions of a sample agree.
       double az, el;
-      synth::equatorialToHorizontal(t["mjd_tt"].n, t["lst_deg"].n, t["profile"]["p_lat"].n,
-                                    s["ra"].n, s["dec"].n, az, el);
-      EXPECT_NEAR(synth::angularDistanceDeg(az, el, s["az"].n, s["el"].n), 0.0, 1e-3);
+      synth::equatorialToHorizontal(t.at("mjd_tt").get<double>(), t.at("lst_deg").get<double>(),
+                                    t.at("profile").at("p_lat").get<double>(),
+                                    s.at("ra").get<double>(), s.at("dec").get<double>(), az, el);
+      EXPECT_NEAR(
+          synth::angularDistanceDeg(az, el, s.at("az").get<double>(), s.at("el").get<double>()),
+          0.0, 1e-3);
     }
     ++checked;
   }

@@ -10,7 +10,7 @@
 #include "analysis/trail_linking.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::test {
@@ -41,30 +41,31 @@ TEST(SynthDetection, DetectorFindsEachObjectWhereTheTruthPutsIt) {
     const std::string name = entry.path().filename().string();
     if (name.find(".truth.json") == std::string::npos) continue;
     JsonValue t;
-    ASSERT_TRUE(JsonParser(readFile(entry.path().string())).parse(t));
+    ASSERT_TRUE(parseTruth(readFile(entry.path().string()), t));
     int w, h;
     std::vector<std::vector<uint8_t>> frames;
-    ASSERT_TRUE(decodeClipBgr(dir.file(t["video"].s), w, h, frames));
+    ASSERT_TRUE(decodeClipBgr(dir.file(t.at("video").get<std::string>()), w, h, frames));
     ASSERT_EQ(prepareRun(run, w, h), 1);
     AnalysisParams params;
-    params.inter = t["interlaced"].b ? 1 : 0;
-    params.bbf = static_cast<int>(t["bbf"].n);
-    params.vx = t["profile"]["p_vx"].n;
+    params.inter = t.at("interlaced").get<bool>() ? 1 : 0;
+    params.bbf = static_cast<int>(t.at("bbf").get<double>());
+    params.vx = t.at("profile").at("p_vx").get<double>();
     std::vector<uint8_t> mask =
-        maskFromCaptureMask(readFile(dir.file(t["clip"].s + "M.BMP")), w, h);
+        maskFromCaptureMask(readFile(dir.file(t.at("clip").get<std::string>() + "M.BMP")), w, h);
     resetRun(run, params, mask.data());
-    ClipTiming timing{t["fps"].n, static_cast<int>(t["frames"].n), static_cast<int>(t["head"].n),
-                      static_cast<int>(t["tail"].n)};
+    ClipTiming timing{t.at("fps").get<double>(), static_cast<int>(t.at("frames").get<double>()),
+                      static_cast<int>(t.at("head").get<double>()),
+                      static_cast<int>(t.at("tail").get<double>())};
     setBounds(run, timing, -1, -1);
     for (const auto& frame : frames) acquireFrame(run, frame.data());
     linkTrails(run);
-    const auto& samples = t["samples"].items;
+    const auto& samples = t.at("samples");
     // The trail with the most lit pixels is the clip's main object.
     const Trail* main = nullptr;
     for (int i = 0; i < run.trailCount; ++i)
       if (run.trails[i].len > 0 && (!main || run.trails[i].count > main->count))
         main = &run.trails[i];
-    const std::string kind = t["kind"].s;
+    const std::string kind = t.at("kind").get<std::string>();
     if (kind == "noise") {
       EXPECT_TRUE(!main || main->count == 0) << name;
       ++clips;
@@ -77,7 +78,9 @@ TEST(SynthDetection, DetectorFindsEachObjectWhereTheTruthPutsIt) {
       const FieldObject& o = run.objects[main->objects[i]];
       ASSERT_LT(o.fno, static_cast<int>(samples.size())) << name;
       const JsonValue& s = samples[o.fno];
-      if (s["visible"].b && std::hypot(o.xc - s["x"].n, o.yc - s["y"].n) < 1.5) ++near;
+      if (s.at("visible").get<bool>() &&
+          std::hypot(o.xc - s.at("x").get<double>(), o.yc - s.at("y").get<double>()) < 1.5)
+        ++near;
     }
     EXPECT_GE(near * 10, main->len * 8) << name << ": " << near << " of " << main->len;
     if (kind == "flash") {

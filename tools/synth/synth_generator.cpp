@@ -324,16 +324,16 @@ std::string expectedClassOf(const ClipSpec& spec) {
   return "__none";
 }
 
-void writeProfile(JsonWriter& j, const CameraProfile& p) {
-  j.beginObject("profile");
-  j.number("p_lng", p.p_lng).number("p_lat", p.p_lat).number("p_alt", p.p_alt);
-  j.integer("p_tz", p.p_tz);
-  j.number("p_az", p.p_az).number("p_ev", p.p_ev).number("p_rot", p.p_rot);
-  j.number("p_vx", p.p_vx).number("p_yx", p.p_yx).number("p_dx", p.p_dx).number("p_dy", p.p_dy);
-  j.number("p_k4", p.p_k4).number("p_k3", p.p_k3).number("p_k2", p.p_k2);
-  j.number("p_atc", p.p_atc);
-  j.text("p_lid", p.p_lid).text("p_sid", p.p_sid);
-  j.endObject();
+TruthJson profileJson(const CameraProfile& p) {
+  return {{"p_lng", rounded(p.p_lng)}, {"p_lat", rounded(p.p_lat)},
+          {"p_alt", rounded(p.p_alt)}, {"p_tz", p.p_tz},
+          {"p_az", rounded(p.p_az)},   {"p_ev", rounded(p.p_ev)},
+          {"p_rot", rounded(p.p_rot)}, {"p_vx", rounded(p.p_vx)},
+          {"p_yx", rounded(p.p_yx)},   {"p_dx", rounded(p.p_dx)},
+          {"p_dy", rounded(p.p_dy)},   {"p_k4", rounded(p.p_k4)},
+          {"p_k3", rounded(p.p_k3)},   {"p_k2", rounded(p.p_k2)},
+          {"p_atc", rounded(p.p_atc)}, {"p_lid", p.p_lid},
+          {"p_sid", p.p_sid}};
 }
 
 }  // namespace
@@ -584,86 +584,104 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
   }
 
   // Truth.
-  JsonWriter j;
-  j.beginObject();
-  j.text("generator", "kv2synth").integer("truth_version", 1);
-  j.text("clip", base).text("video", videoName).text("codec", videoCodecName(spec.codec));
-  j.text("kind", objectKindName(spec.kind));
-  j.text("expected_class", expectedClassOf(spec));
-  j.text("seed", std::to_string(spec.seed));
-  j.integer("width", w).integer("height", h).number("fps", spec.fps, 5);
-  j.boolean("interlaced", spec.interlaced).integer("bbf", spec.bbf);
-  j.integer("frames", frames).integer("head", spec.head).integer("tail", spec.tail);
-  j.text("pixel_origin", "x from the left, y from the bottom row (buffer order)");
-  j.text("clock_first_frame", formatClock(spec.start)).integer("tz", spec.start.tzSeconds);
-  j.number("mjd_utc", geo.sky.mjdUt, 8).number("mjd_tt", geo.sky.mjdTt, 8);
-  j.number("lst_deg", geo.sky.lstDeg).number("solar_longitude", geo.lambda);
-  j.number("trigger_time", spec.head / spec.fps);
-  writeProfile(j, spec.profile);
-  j.beginObject("photometry");
-  j.text("response", "linear, summed grey level = 10^(0.4 (zero_point - mag)), clipped at 255");
-  j.number("zero_point", kZeroPointMag, 3).number("star_sigma_px", kStarSigma, 3);
-  j.number("object_sigma_px", plan.sigma, 3).number("sky_level", spec.skyLevel, 3);
-  j.number("read_noise", spec.readNoise, 3);
-  j.endObject();
-  j.beginObject("object");
-  j.text("kind", objectKindName(plan.kind));
+  TruthJson truth;
+  truth["generator"] = "kv2synth";
+  truth["truth_version"] = 1;
+  truth["clip"] = base;
+  truth["video"] = videoName;
+  truth["codec"] = videoCodecName(spec.codec);
+  truth["kind"] = objectKindName(spec.kind);
+  truth["expected_class"] = expectedClassOf(spec);
+  truth["seed"] = std::to_string(spec.seed);
+  truth["width"] = w;
+  truth["height"] = h;
+  truth["fps"] = rounded(spec.fps, 5);
+  truth["interlaced"] = spec.interlaced;
+  truth["bbf"] = spec.bbf;
+  truth["frames"] = frames;
+  truth["head"] = spec.head;
+  truth["tail"] = spec.tail;
+  truth["pixel_origin"] = "x from the left, y from the bottom row (buffer order)";
+  truth["clock_first_frame"] = formatClock(spec.start);
+  truth["tz"] = spec.start.tzSeconds;
+  truth["mjd_utc"] = rounded(geo.sky.mjdUt, 8);
+  truth["mjd_tt"] = rounded(geo.sky.mjdTt, 8);
+  truth["lst_deg"] = rounded(geo.sky.lstDeg);
+  truth["solar_longitude"] = rounded(geo.lambda);
+  truth["trigger_time"] = rounded(spec.head / spec.fps);
+  truth["profile"] = profileJson(spec.profile);
+  truth["photometry"] = {
+      {"response", "linear, summed grey level = 10^(0.4 (zero_point - mag)), clipped at 255"},
+      {"zero_point", rounded(kZeroPointMag, 3)},
+      {"star_sigma_px", rounded(kStarSigma, 3)},
+      {"object_sigma_px", rounded(plan.sigma, 3)},
+      {"sky_level", rounded(spec.skyLevel, 3)},
+      {"read_noise", rounded(spec.readNoise, 3)}};
+  TruthJson& object = truth["object"];
+  object["kind"] = objectKindName(plan.kind);
   if (plan.kind != ObjectKind::None) {
-    j.number("start_time", plan.t0).number("duration", plan.duration);
-    j.number("peak_mag", plan.peakMag, 3).number("angular_velocity", plan.omega);
+    object["start_time"] = rounded(plan.t0);
+    object["duration"] = rounded(plan.duration);
+    object["peak_mag"] = rounded(plan.peakMag, 3);
+    object["angular_velocity"] = rounded(plan.omega);
     Vec3 pole = normalized(cross(plan.start, plan.tangent));
     double paz, pel;
     lonLatFromUnit(pole, paz, pel);
-    j.number("pole_az", paz).number("pole_el", pel);
+    object["pole_az"] = rounded(paz);
+    object["pole_el"] = rounded(pel);
     if (plan.hasRadiant) {
-      j.text("stream", plan.stream.empty() ? "spo" : plan.stream);
-      j.number("radiant_az", plan.radAz).number("radiant_el", plan.radEl);
-      j.number("radiant_ra", plan.radRa).number("radiant_dec", plan.radDec);
-      j.number("v_infinity", plan.vInfinity, 3);
-      j.number("distance_from_radiant", plan.distanceFromRadiant);
+      object["stream"] = plan.stream.empty() ? "spo" : plan.stream;
+      object["radiant_az"] = rounded(plan.radAz);
+      object["radiant_el"] = rounded(plan.radEl);
+      object["radiant_ra"] = rounded(plan.radRa);
+      object["radiant_dec"] = rounded(plan.radDec);
+      object["v_infinity"] = rounded(plan.vInfinity, 3);
+      object["distance_from_radiant"] = rounded(plan.distanceFromRadiant);
     }
     if (plan.kind == ObjectKind::Plane) {
-      j.number("blink_start", plan.blinkStart)
-          .number("blink_period", plan.blinkPeriod, 3)
-          .number("blink_on", plan.blinkOn, 3);
-      j.number("blink_offset_x", plan.blinkDx, 1).number("blink_offset_y", plan.blinkDy, 1);
+      object["blink_start"] = rounded(plan.blinkStart);
+      object["blink_period"] = rounded(plan.blinkPeriod, 3);
+      object["blink_on"] = rounded(plan.blinkOn, 3);
+      object["blink_offset_x"] = rounded(plan.blinkDx, 1);
+      object["blink_offset_y"] = rounded(plan.blinkDy, 1);
     }
   }
-  j.endObject();
-  j.beginArray("samples");
+  TruthJson& sampleList = truth["samples"] = TruthJson::array();
   for (const Sample& s : samples) {
-    j.beginObject();
-    j.integer("index", s.index).integer("frame", s.frame).integer("field", s.field);
-    j.number("t", s.t).boolean("visible", s.visible);
+    TruthJson sample = {{"index", s.index},
+                        {"frame", s.frame},
+                        {"field", s.field},
+                        {"t", rounded(s.t)},
+                        {"visible", s.visible}};
     if (s.visible) {
-      j.number("x", s.x, 3).number("y", s.y, 3).number("az", s.az).number("el", s.el);
-      j.number("ra", s.ra).number("dec", s.dec).number("mag", s.mag, 3);
+      sample["x"] = rounded(s.x, 3);
+      sample["y"] = rounded(s.y, 3);
+      sample["az"] = rounded(s.az);
+      sample["el"] = rounded(s.el);
+      sample["ra"] = rounded(s.ra);
+      sample["dec"] = rounded(s.dec);
+      sample["mag"] = rounded(s.mag, 3);
     }
-    j.endObject();
+    sampleList.push_back(std::move(sample));
   }
-  j.endArray();
-  j.beginObject("ground");
-  j.integer("max_row", *std::max_element(groundTop.begin(), groundTop.end()));
-  j.beginArray("lights");
-  for (const Light& l : lights) {
-    j.beginObject();
-    j.number("x", l.x, 3).number("y", l.y, 3);
-    j.endObject();
-  }
-  j.endArray();
-  j.endObject();
-  j.text("star_catalogue", ctx.starSource).number("star_limit", ctx.starLimit, 2);
-  j.beginArray("stars");
-  for (const DrawnStar& d : drawn) {
-    j.beginObject();
-    j.number("ra", d.star->ra, 5).number("dec", d.star->dec, 5).number("mag", d.star->mag, 2);
-    j.number("x", d.x, 3).number("y", d.y, 3);
-    j.endObject();
-  }
-  j.endArray();
-  j.endObject();
+  TruthJson lightList = TruthJson::array();
+  for (const Light& l : lights)
+    lightList.push_back({{"x", rounded(l.x, 3)}, {"y", rounded(l.y, 3)}});
+  truth["ground"] = {{"max_row", *std::max_element(groundTop.begin(), groundTop.end())},
+                     {"lights", std::move(lightList)}};
+  truth["star_catalogue"] = ctx.starSource;
+  truth["star_limit"] = rounded(ctx.starLimit, 2);
+  TruthJson& starList = truth["stars"] = TruthJson::array();
+  for (const DrawnStar& d : drawn)
+    starList.push_back({{"ra", rounded(d.star->ra, 5)},
+                        {"dec", rounded(d.star->dec, 5)},
+                        {"mag", rounded(d.star->mag, 2)},
+                        {"x", rounded(d.x, 3)},
+                        {"y", rounded(d.y, 3)}});
 
-  if (!writeOrComplain(base + ".truth.json", j.str())) return 0;
+  if (!writeOrComplain(base + ".truth.json",
+                       truth.dump(2, ' ', false, TruthJson::error_handler_t::replace) + "\n"))
+    return 0;
   // The capture record last: a clip directory scan sees a clip as captured
   // once its record is there.
   if (!writeOrComplain(base + ".xml", captureRecordText(spec, frames))) return 0;
