@@ -1,7 +1,9 @@
 #include "video/clip_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -138,6 +140,7 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
     }
   }
   if (index_.empty()) scanIndex();
+  frameTimeFromIndexSteps(st->time_base.num, st->time_base.den);
   intraOnly_ = !index_.empty();
   for (size_t i = 0; i < index_.size(); ++i) {
     intraOnly_ = intraOnly_ && index_[i].key;
@@ -176,6 +179,27 @@ bool ClipDecoder::indexReachesTheEnd() {
     av_packet_unref(packet_);
   }
   return whole;
+}
+
+void ClipDecoder::frameTimeFromIndexSteps(int timeBaseNum, int timeBaseDen) {
+  if (info_.avgTimePerFrame <= 0 || timeBaseNum <= 0 || timeBaseDen <= 0 || index_.size() < 3)
+    return;
+  std::vector<int64_t> steps;
+  steps.reserve(index_.size());
+  for (size_t i = 1; i < index_.size(); ++i) {
+    if (index_[i].dts == AV_NOPTS_VALUE || index_[i - 1].dts == AV_NOPTS_VALUE) continue;
+    if (index_[i].dts > index_[i - 1].dts) steps.push_back(index_[i].dts - index_[i - 1].dts);
+  }
+  if (steps.size() < 2) return;
+  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+  const double step100ns = 1e7 * static_cast<double>(steps[steps.size() / 2]) * timeBaseNum /
+                           static_cast<double>(timeBaseDen);
+  // Only a whole multiple of the container's frame time counts: the ticks of
+  // a millisecond time base (flv, mkv) vary by one and mean nothing.
+  const double ratio = step100ns / static_cast<double>(info_.avgTimePerFrame);
+  const double multiple = std::round(ratio);
+  if (multiple >= 2 && std::fabs(ratio - multiple) < 0.02)
+    info_.avgTimePerFrame = std::llround(static_cast<double>(info_.avgTimePerFrame) * multiple);
 }
 
 void ClipDecoder::scanIndex() {

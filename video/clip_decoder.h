@@ -78,6 +78,10 @@ class ClipDecoder {
   void buildIndexFromContainer();
   bool indexReachesTheEnd();
   void scanIndex();
+  // A remuxed clip may keep its frames at every second (third...) tick of the
+  // container's rate, the ticks between empty: the frame time is then that
+  // step, not the container's tick.
+  void frameTimeFromIndexSteps(int timeBaseNum, int timeBaseDen);
   bool restartAt(int64_t keyOrdinal);
   bool restartFromBeginning();
   bool readVideoPacket(AVPacket* packet);

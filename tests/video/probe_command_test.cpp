@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/recording_ui.h"
 #include "tests/video/test_clips.h"
@@ -32,6 +33,39 @@ TEST(ProbeCommand, PrintsContainerCodecSizeRateFramesAndDuration) {
        {"container: avi (AVI (Audio Video Interleaved))\n", "codec: mpeg4 (XVID)\n",
         "size: 640 x 480\n", "frame rate: 29.970 fps\n", "frames: 15\n", "duration: 0.501 s\n"})
     EXPECT_NE(output.find(line), std::string::npos) << line << "in\n" << output;
+}
+
+// Copying the streams of an flv or mp4 clip into an AVI leaves the frames on
+// every second tick of the AVI's rate; the clip still plays at its own rate.
+TEST(ProbeCommand, RemuxedAviKeepsTheFrameRateOfItsSource) {
+  const struct {
+    const char* name;
+    ClipSpec source;
+  } cases[] = {
+      {"flv", {"flv", {"-c:v", "flv1"}, "flv"}},
+      {"mp4", {"mp4", {"-c:v", "mpeg4"}, "mp4"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ClipFrames frames;
+    frames.width = 320;
+    frames.height = 240;
+    frames.count = 30;
+    frames.rate = "30000/1001";
+    const std::string source = makeClip(dir.path(), c.source, frames);
+    ASSERT_FALSE(source.empty()) << c.name;
+    const std::string remuxed = dir.file("M20260812_210000.avi");
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i '" + source + "' -c copy '" + remuxed +
+                           "' </dev/null")
+                              .c_str()),
+              0)
+        << c.name;
+    int status = 0;
+    const std::string output = runCli("probe '" + remuxed + "'", status);
+    EXPECT_EQ(status, 0) << output;
+    for (const char* line : {"frame rate: 29.970 fps\n", "frames: 30\n", "duration: 1.001 s\n"})
+      EXPECT_NE(output.find(line), std::string::npos) << c.name << ": " << line << "in\n" << output;
+  }
 }
 
 TEST(ProbeCommand, FailsClearlyOnAFileThatIsNoClip) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/recording_ui.h"
+#include "tests/support/shared_data.h"
 #include "tests/video/replay_harness.h"
 #include "tests/video/test_clips.h"
 #include "video/clip_decoder.h"
@@ -102,8 +103,8 @@ TEST(DecodeLossless, FramesArriveByteForByte) {
 }
 
 TEST(DecodeSharedClip, AllSkyFlvClipDeliversEveryFrame) {
-  const std::string clip = "/work/shared/data/video/allsky_meteor_320x240.flv";
-  if (!std::filesystem::exists(clip)) GTEST_SKIP() << clip << " is not here";
+  const std::string clip = sharedDataFile("video/allsky_meteor_320x240.flv");
+  if (clip.empty()) GTEST_SKIP() << "the shared data folder is not beside the repository";
   ScopedRecordingUi ui;
   ClipDecoder probe;
   ASSERT_EQ(probe.open(clip), ClipDecoder::OpenResult::Opened);
