@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/storage/frame_image.h"
+
 namespace kv2 {
 
 namespace {
@@ -97,6 +99,15 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
   for (unsigned i = 0; i < format_->nb_streams; ++i)
     if (static_cast<int>(i) != stream) format_->streams[i]->discard = AVDISCARD_ALL;
 
+  // Refuse a frame size nothing downstream takes before a decoder allocates
+  // a frame of it.
+  if (st->codecpar->width > kMaxFrameWidth || st->codecpar->height > kMaxFrameHeight) {
+    const int width = st->codecpar->width, height = st->codecpar->height;
+    close();
+    info_.width = width;
+    info_.height = height;
+    return OpenResult::FrameTooLarge;
+  }
   codec_ = avcodec_alloc_context3(decoder);
   if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0) {
     close();

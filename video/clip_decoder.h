@@ -35,7 +35,9 @@ struct ClipInfo {
 
 class ClipDecoder {
  public:
-  enum class OpenResult { Opened, CannotOpen, NoVideoStream, NoDecoder };
+  // FrameTooLarge: a frame size beyond kMaxFrameWidth x kMaxFrameHeight,
+  // refused before any frame is decoded (info() then holds the size).
+  enum class OpenResult { Opened, CannotOpen, NoVideoStream, NoDecoder, FrameTooLarge };
 
   ClipDecoder();
   ~ClipDecoder();

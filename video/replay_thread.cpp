@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 
+#include "core/storage/frame_image.h"
 #include "core/storage/messages.h"
 #include "platform/message_ids.h"
 #include "platform/ui_hooks.h"
@@ -208,6 +209,13 @@ bool CReplayThread::buildGraph() {
     } else {
       ShowMessage("KE059: Failed to connect AVI file source");
     }
+    closeGraph();
+    return false;
+  }
+  if (opened == ClipDecoder::OpenResult::FrameTooLarge) {
+    const ClipInfo& info = graph->info();
+    ShowMessage("Frame size %dx%d of %s is larger than the largest supported, %dx%d", info.width,
+                info.height, replayPath.c_str(), kMaxFrameWidth, kMaxFrameHeight);
     closeGraph();
     return false;
   }
@@ -452,8 +460,7 @@ void CReplayThread::framesEnded() {
   mainThreadQueue().post(WM_FRAMES_ENDED);
 }
 
-void CReplayThread::withSnapshot(
-    const std::function<void(const ReplayControlBlock& block)>& read) {
+void CReplayThread::withSnapshot(const std::function<void(const ReplayControlBlock& block)>& read) {
   std::lock_guard<std::mutex> guard(snapshotLock_);
   read(controlBlock);
 }

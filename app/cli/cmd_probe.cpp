@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/cli/command.h"
+#include "core/storage/frame_image.h"
 #include "core/storage/messages.h"
 #include "video/clip_decoder.h"
 
@@ -27,6 +28,11 @@ int runProbe(const Args& args) {
       return 1;
     case ClipDecoder::OpenResult::NoDecoder:
       ShowMessage("No decoder for the video stream of %s", path.c_str());
+      return 1;
+    case ClipDecoder::OpenResult::FrameTooLarge:
+      ShowMessage("Frame size %dx%d of %s is larger than the largest supported, %dx%d",
+                  decoder.info().width, decoder.info().height, path.c_str(), kMaxFrameWidth,
+                  kMaxFrameHeight);
       return 1;
   }
   const ClipInfo& info = decoder.info();

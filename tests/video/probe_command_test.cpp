@@ -68,6 +68,25 @@ TEST(ProbeCommand, RemuxedAviKeepsTheFrameRateOfItsSource) {
   }
 }
 
+// A frame wider than the program takes is refused when the clip is opened,
+// before a frame of it is decoded.
+TEST(ProbeCommand, RefusesAFrameSizeBeyondTheLargestSupported) {
+  TempDir dir;
+  ClipFrames frames;
+  frames.width = 8200;
+  frames.height = 64;
+  frames.count = 2;
+  const std::string clip = makeClip(dir.path(), findCodec("mjpeg"), frames);
+  ASSERT_FALSE(clip.empty());
+  int status = 0;
+  const std::string output = runCli("probe '" + clip + "'", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(output.find("Frame size 8200x64 of " + clip +
+                        " is larger than the largest supported, 8192x4320"),
+            std::string::npos)
+      << output;
+}
+
 TEST(ProbeCommand, FailsClearlyOnAFileThatIsNoClip) {
   TempDir dir;
   writeFile(dir.file("x.avi"), "not a clip");
