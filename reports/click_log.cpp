@@ -107,6 +107,10 @@ void writeClickLogLines(std::FILE* out, CKTABLE& clips, int clipLine, const Sett
                   clips.GetInt(clipLine, ClipCol::m), clips.GetFloat(clipLine, ClipCol::s),
                   -static_cast<double>(clips.GetInt(clipLine, ClipCol::tz)), 3);
   const CameraProfile& p = settings.profile;
+  // The station names keep their leading "_"; a name with a comma or a quote
+  // is quoted whole so that it stays one field.
+  const std::string lid = csvField(("_" + std::string(p.p_lid)).c_str());
+  const std::string sid = csvField(("_" + std::string(p.p_sid)).c_str());
   Random32 keys{seed};
   int number = 0;
   for (const ClickRecord& c : clicks) {
@@ -114,11 +118,11 @@ void writeClickLogLines(std::FILE* out, CKTABLE& clips, int clipLine, const Sett
     const ScrambledPosition pos = scramblePosition(keys.next(), p.p_lng, p.p_lat, p.p_alt,
                                                    kClickScalingAngle, kClickScalingAngle);
     std::fprintf(out,
-                 "%4d,%02d,%02d,%02d,%02d,%.3f,%d,%.1f,%.1f,%.2f,%.2f,%.3f,%.3f,_%s,_%s,%.2f,%.2f,"
+                 "%4d,%02d,%02d,%02d,%02d,%.3f,%d,%.1f,%.1f,%.2f,%.2f,%.3f,%.3f,%s,%s,%.2f,%.2f,"
                  "%.1f,%u,%u,%u\n",
                  ut.year, ut.month, ut.day, ut.hour, ut.minute, ut.second, number, c.x, c.y, c.az,
-                 c.ev, c.ra, c.dec, p.p_lid, p.p_sid, p.p_lng, p.p_lat, p.p_alt, pos.field[1],
-                 pos.field[2], pos.field[0]);
+                 c.ev, c.ra, c.dec, lid.c_str(), sid.c_str(), p.p_lng, p.p_lat, p.p_alt,
+                 pos.field[1], pos.field[2], pos.field[0]);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/app_state.h"
 #include "tests/reports/report_fixture.h"
@@ -39,6 +40,21 @@ TEST_F(ClickLogTest, WrittenLogReadsBackWithinThePrintedPrecision) {
     EXPECT_NEAR(b.ra, a.ra, 0.0005 + 1e-4);
     EXPECT_NEAR(b.dec, a.dec, 0.0005 + 1e-4);
   }
+}
+
+TEST_F(ClickLogTest, AStationNameWithACommaOrAQuoteStaysOneField) {
+  const int clip = addClip("M20100812_231504", 2010, 8, 12, 23, 15, 4.12f);
+  appState().currentClip = clip;
+  appState().clicks = {{12.34f, 456.78f, 123.4567f, -45.6789f, 359.994f, 89.876f}};
+  Settings& settings = appState().settings;
+  std::snprintf(settings.profile.p_lid, sizeof settings.profile.p_lid, "Tokyo, West");
+  std::snprintf(settings.profile.p_sid, sizeof settings.profile.p_sid, "T\"1");
+  ASSERT_EQ(WriteClickLog(appState()), 1);
+  const std::string path = dir.file("M20100812_231504_clicks.csv");
+  const std::string text = readFile(path);
+  EXPECT_NE(text.find(",-45.679,\"_Tokyo, West\",\"_T\"\"1\",139.00,"), std::string::npos) << text;
+  std::vector<ClickRecord> read;
+  EXPECT_EQ(ReadClickLog(path, read), 1);
 }
 
 TEST_F(ClickLogTest, ReadingStopsAt9999ClicksAndSkipsBrokenLines) {
