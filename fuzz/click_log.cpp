@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();
-  std::vector<std::uint8_t> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "rb") : std::fopen("/dev/null", "rb");
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return 0;
   std::vector<kv2::ClickRecord> clicks;
   try {
@@ -20,6 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   return 0;
 }

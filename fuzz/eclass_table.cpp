@@ -12,6 +12,7 @@
 #include "core/clip_file_ops.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 namespace {
@@ -42,8 +43,8 @@ std::vector<std::string> namesToTry(kv2::CKTABLE& classes, const std::uint8_t* d
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();
-  std::vector<char> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return 0;
   // One state for the whole run; the tables are cleared between inputs as
   // the program does between loads.
@@ -73,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   state->eClasses->Clear();
   state->clips->Clear();
   return 0;

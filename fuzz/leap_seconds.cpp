@@ -16,6 +16,7 @@
 #include "astro/time_scales.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 namespace {
@@ -66,8 +67,8 @@ void convert(const kv2::LeapSecondTable& table, const std::uint8_t* data, std::s
     int year, month, day, hour, minute;
     double second;
     kv2::clockFromMjd(mjd, &year, &month, &day, &hour, &minute, &second);
-    const double viaCalendar = kv2::ttMjdFromUtc(table, year, month, day, hour, minute,
-                                                 static_cast<float>(second));
+    const double viaCalendar =
+        kv2::ttMjdFromUtc(table, year, month, day, hour, minute, static_cast<float>(second));
     if (finiteSteps) check(std::isfinite(viaCalendar), "calendar path not finite");
   }
 }
@@ -76,8 +77,8 @@ void convert(const kv2::LeapSecondTable& table, const std::uint8_t* data, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();
-  std::vector<char> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return 0;
   // One table for the whole run, cleared between inputs as the program does.
   static kv2::CKTABLE* file = kv2::CreateTable(kv2::leapSecondSchema);
@@ -89,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       convert(table, data, size);
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   file->Clear();
   return 0;
 }

@@ -8,13 +8,15 @@
 
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 namespace {
 
-void loadInto(const kv2::TableSchema& schema, const std::uint8_t* data, std::size_t size, int mode) {
-  std::vector<char> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
+void loadInto(const kv2::TableSchema& schema, const std::uint8_t* data, std::size_t size,
+              int mode) {
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return;
   // One table per schema for the whole run: large blocks are costly to make
   // under the sanitizers, and Clear is what the program does between loads.
@@ -37,7 +39,6 @@ void loadInto(const kv2::TableSchema& schema, const std::uint8_t* data, std::siz
     }
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   table->Clear();
 }
 

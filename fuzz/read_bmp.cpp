@@ -8,12 +8,13 @@
 #include "astro/calibration/bmp_file.h"
 #include "astro/calibration/mask_layer.h"
 #include "core/storage/settings.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();
-  std::vector<std::uint8_t> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "rb") : std::fopen("/dev/null", "rb");
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return 0;
   static kv2::FrameImage image;
   static kv2::Settings settings;
@@ -29,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   return 0;
 }

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv2::fuzz::installFuzzUi();
-  std::vector<std::uint8_t> bytes(data, data + size);
-  std::FILE* in = size ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
+  const kv2::fuzz::InputStream input(data, size);
+  std::FILE* in = input.file();
   if (!in) return 0;
   try {
     kv2::StarCatalogue catalogue;
@@ -23,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (catalogue.count() > 0) kv2::nearestStar(list, -1, catalogue.ra[0], catalogue.dec[0], 1.0);
   } catch (const kv2::fuzz::FatalThrown&) {
   }
-  std::fclose(in);
   return 0;
 }
