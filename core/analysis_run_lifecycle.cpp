@@ -127,6 +127,8 @@ int startRun(AppState& state, CReplayThread& replay) {
   // Closing the graph removes the consumer's onFrame, so the close must be
   // handled before the consumer goes in.
   closeGraph(replay);
+  // The last run's paths point into the objects the new run reuses.
+  state.framePaths.clear();
   if (!initRun(state, mask)) return 0;
   state.analysis.running = true;
   FrameConsumer consumer;
