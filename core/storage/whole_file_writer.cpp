@@ -3,25 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace kv2 {
-
-namespace {
-std::atomic<unsigned> tempCounter{0};
-}
 
 WholeFileWriter::~WholeFileWriter() { discard(); }
 
 bool WholeFileWriter::open(const std::string& path) {
   discard();
   path_ = path;
-  // A fresh name per attempt: O_EXCL never follows a planted link, and the
-  // mode 0666 lets the umask decide the permissions as for a plain fopen.
+  // A fresh random name per attempt, so that writers of the same file in
+  // other threads or processes never meet: O_EXCL never follows a planted
+  // link, and the mode 0666 lets the umask decide the permissions as for a
+  // plain fopen.
+  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath_ = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++);
+    tempPath_ = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(random());
     int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
