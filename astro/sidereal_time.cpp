@@ -12,7 +12,8 @@ double greenwichSiderealTime(int year, int month, int day, int hour, int minute,
   const double g = ((hour + minute / 60.0 + second / 3600.0) * 1.0027379093 + 6.697374558 +
                     2400.051336 * t + 0.000025862 * t * t) /
                    24.0;
-  return (g - std::trunc(g)) * 360.0;
+  // The fraction of a turn, also before 2000 where g is negative.
+  return (g - std::floor(g)) * 360.0;
 }
 
 void clockToUtc(int year, int month, int day, int hour, int minute, double second,

@@ -83,6 +83,7 @@ TEST(ErfaReference, NewcombSunAgreesWithEphemerisFrom1900To2099) {
   EXPECT_LT(worstDist, kSunDistanceLimitAu);
 }
 
+// Within 0..360 in every year, before 2000 too.
 TEST(ErfaReference, GreenwichSiderealTimeAgreesWithGmst82) {
   double worst = 0;
   for (int year = 1900; year < 2100; year += 3) {
@@ -92,6 +93,8 @@ TEST(ErfaReference, GreenwichSiderealTimeAgreesWithGmst82) {
       eraDtf2d("UTC", year, month, 11, 5, 43, second, &d1, &d2);
       const double ours = greenwichSiderealTime(year, month, 11, 5, 43, second);
       const double theirs = eraGmst82(d1, d2) * kRadToDeg;
+      EXPECT_GE(ours, 0.0) << year << "-" << month;
+      EXPECT_LT(ours, 360.0) << year << "-" << month;
       worst = std::max(worst, std::fabs(std::remainder(ours - theirs, 360.0)) * 3600);
     }
   }
