@@ -42,7 +42,7 @@ int projectSky(const SkyChart& chart, double raDeg, double decDeg, double* x, do
     else if (theta < 0)
       theta += 360.0;
   }
-  if (std::fabs(c) >= 90.0) {
+  if (std::fabs(c) >= 90.0 - 1e-9) {  // a quarter turn, rounding included
     *x = *y = -1e9;
     return -1;
   }
@@ -56,7 +56,9 @@ int projectSky(const SkyChart& chart, double raDeg, double decDeg, double* x, do
 
 void unprojectSky(const SkyChart& chart, double x, double yFromTop, double* raDeg,
                   double* decDeg) {
-  const double dy = chart.height / 2 - yFromTop, dx = x - chart.width / 2;
+  // Measured from the same centre pixel the projection uses, so that odd
+  // chart sizes read back the point drawn.
+  const double dy = (chart.height - yFromTop) - chart.height / 2, dx = x - chart.width / 2;
   const double c = std::atan(std::sqrt(dx * dx + dy * dy) / chart.K);
   const double theta = std::atan2(dx, dy);
   const double p0 = (90.0 - chart.dec0) * kDegToRad;

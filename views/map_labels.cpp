@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 namespace kv2 {
 
@@ -21,12 +22,16 @@ void writeMapLabels(FrameImage* image, const std::vector<MapLabel>& labels, bool
   QFont font = painter.font();
   font.setPixelSize(12);
   painter.setFont(font);
-  const int ascent = QFontMetrics(font).ascent();
+  const QFontMetrics metrics(font);
+  const int ascent = metrics.ascent();
   for (const MapLabel& label : labels) {
+    const QString text = QString::fromStdString(label.text);
+    // A label that would run off the right edge is moved in.
+    const int x = std::max(0, std::min(label.x, w - metrics.horizontalAdvance(text) - 2));
     const QColor colour = allBlack ? QColor(0, 0, 0)
                                    : QColor(label.colour.red, label.colour.green, label.colour.blue);
     painter.setPen(colour);
-    painter.drawText(label.x, label.y + ascent, QString::fromStdString(label.text));
+    painter.drawText(x, label.y + ascent, text);
   }
 }
 

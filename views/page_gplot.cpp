@@ -59,13 +59,13 @@ void CPageGPlot::buildControls() {
   for (int k = 0; k < 3; ++k) {
     auto* box = new QCheckBox(names[k], this);
     setControlId(box, ids[k]);
-    placeInLayoutUnits(box, 4 + 56 * k, 18, 22, 12);
+    placeInLayoutUnits(box, 4 + 56 * k, 18, 20, 12);
     box->setChecked(*on[k] != 0);
     connect(box, &QCheckBox::toggled, this, [this, k](bool checked) {
       if (!busy_) setHeightShown(k, checked);
     });
     fieldDefs_.push_back(CKDEditDef{kKdInt, heights[k], 1, 1, 10000, kKdClamp, -1, "km", 0,
-                                    nullptr, 27 + 56 * k, 18, 28, 0});
+                                    nullptr, 25 + 56 * k, 18, 20, 0});
   }
   fieldDefs_.push_back(
       CKDEditDef{kKdInt, &s.g_line, 1, 1, 100, kKdClamp, -1, "div", 14, nullptr, 4, 34, 24, 0});

@@ -56,11 +56,11 @@ void CPageTmap::buildControls() {
     int32_t* setting;
     int width;
   };
-  const Box boxes[] = {{"st*", kStStarId, &s.t_st, 20},   {"st+", kStPlusId, &s.t_st2, 20},
-                       {"ax", kAxId, &s.t_ax, 18},        {"ap", kApId, &s.t_ap, 18},
-                       {"star", kStarId, &s.t_star, 24},  {"BW", kBwId, &s.t_bw, 20},
-                       {"text", kTextId, &s.t_text, 24},  {"ro", kRoId, &s.t_Ro, 18},
-                       {"rt", kRtId, &s.t_Rt, 18}};
+  const Box boxes[] = {{"st*", kStStarId, &s.t_st, 24},   {"st+", kStPlusId, &s.t_st2, 25},
+                       {"ax", kAxId, &s.t_ax, 21},        {"ap", kApId, &s.t_ap, 21},
+                       {"star", kStarId, &s.t_star, 27},  {"BW", kBwId, &s.t_bw, 23},
+                       {"text", kTextId, &s.t_text, 27},  {"ro", kRoId, &s.t_Ro, 20},
+                       {"rt", kRtId, &s.t_Rt, 20}};
   int x = 2;
   for (const Box& b : boxes) {
     auto* box = new QCheckBox(b.text, this);
