@@ -35,8 +35,7 @@ int groundToDisplay(const GroundMap& map, const GroundView& view, double lngDeg,
   // projectGround answers -1, -1 for the far side of the globe.
   const double phi0 = map.lat0 * kDegToRad, phi = latDeg * kDegToRad;
   const double cosC = std::sin(phi0) * std::sin(phi) +
-                      std::cos(phi0) * std::cos(phi) *
-                          std::cos((lngDeg - map.lng0) * kDegToRad);
+                      std::cos(phi0) * std::cos(phi) * std::cos((lngDeg - map.lng0) * kDegToRad);
   if (cosC <= 0.0) {
     *x = *y = -1e9;
     return -1;

@@ -11,10 +11,10 @@
 namespace kv2 {
 
 struct GroundView {
-  int width = 0, height = 0;       // display pixels
-  double f = 2.5;                  // map pixels per display pixel
+  int width = 0, height = 0;            // display pixels
+  double f = 2.5;                       // map pixels per display pixel
   double centreLng = 0, centreLat = 0;  // view centre, degrees
-  double xc = 0, yc = 0;           // its map pixel
+  double xc = 0, yc = 0;                // its map pixel
 };
 
 // The view of map for a display of width x height, zoom (display pixels per

@@ -54,25 +54,24 @@ int projectSky(const SkyChart& chart, double raDeg, double decDeg, double* x, do
   return (rx >= 0 && rx <= chart.width && ry >= 0 && ry <= chart.height) ? 1 : 0;
 }
 
-void unprojectSky(const SkyChart& chart, double x, double yFromTop, double* raDeg,
-                  double* decDeg) {
+void unprojectSky(const SkyChart& chart, double x, double yFromTop, double* raDeg, double* decDeg) {
   // Measured from the same centre pixel the projection uses, so that odd
   // chart sizes read back the point drawn.
   const double dy = (chart.height - yFromTop) - chart.height / 2, dx = x - chart.width / 2;
   const double c = std::atan(std::sqrt(dx * dx + dy * dy) / chart.K);
   const double theta = std::atan2(dx, dy);
   const double p0 = (90.0 - chart.dec0) * kDegToRad;
-  const double p = std::acos(std::clamp(
-      std::sin(c) * std::sin(p0) * std::cos(theta - chart.rot * kDegToRad) +
-          std::cos(c) * std::cos(p0),
-      -1.0, 1.0));
+  const double p =
+      std::acos(std::clamp(std::sin(c) * std::sin(p0) * std::cos(theta - chart.rot * kDegToRad) +
+                               std::cos(c) * std::cos(p0),
+                           -1.0, 1.0));
   *decDeg = 90.0 - p * kRadToDeg;
   const double denom = std::sin(p0) * std::sin(p);
-  const double A = std::fabs(denom) < 1e-12
-                       ? 0.0
-                       : std::acos(std::clamp((std::cos(c) - std::cos(p0) * std::cos(p)) / denom,
-                                              -1.0, 1.0)) *
-                             kRadToDeg;
+  const double A =
+      std::fabs(denom) < 1e-12
+          ? 0.0
+          : std::acos(std::clamp((std::cos(c) - std::cos(p0) * std::cos(p)) / denom, -1.0, 1.0)) *
+                kRadToDeg;
   double ra = dx > 0 ? chart.ra0 - A : chart.ra0 + A;
   ra = std::fmod(ra, 360.0);
   if (ra < 0) ra += 360.0;

@@ -25,7 +25,6 @@ int projectSky(const SkyChart& chart, double raDeg, double decDeg, double* x, do
 
 // Sky point of a chart pixel given from the top left (mouse position):
 // right ascension 0..360, declination.
-void unprojectSky(const SkyChart& chart, double x, double yFromTop, double* raDeg,
-                  double* decDeg);
+void unprojectSky(const SkyChart& chart, double x, double yFromTop, double* raDeg, double* decDeg);
 
 }  // namespace kv2

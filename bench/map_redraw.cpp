@@ -52,7 +52,8 @@ void fillTracks(kv2::AppState& app, double lng0, double lat0, double spread) {
       app.objects->SetFloat(o, kv2::ObjCol::lat1, y);
       app.objects->SetFloat(o, kv2::ObjCol::lng2, x + 0.3f);
       app.objects->SetFloat(o, kv2::ObjCol::lat2, y - 0.2f);
-      const float ra = static_cast<float>(next() * 360), dec = static_cast<float>(next() * 120 - 60);
+      const float ra = static_cast<float>(next() * 360),
+                  dec = static_cast<float>(next() * 120 - 60);
       app.objects->SetFloat(o, kv2::ObjCol::ra1, ra);
       app.objects->SetFloat(o, kv2::ObjCol::dc1, dec);
       app.objects->SetFloat(o, kv2::ObjCol::ra2, ra + 5);

@@ -19,7 +19,15 @@ constexpr LabelColour kWhiteText{255, 255, 255};
 constexpr LabelColour kBlackText{0, 0, 0};
 
 // The single-pixel colour codes of the map.
-enum ColourCode { kWhite = 0, kYellow = 1, kGreen = 2, kDarkBlue = 3, kRed = 4, kGreen2 = 5, kBlack = 6 };
+enum ColourCode {
+  kWhite = 0,
+  kYellow = 1,
+  kGreen = 2,
+  kDarkBlue = 3,
+  kRed = 4,
+  kGreen2 = 5,
+  kBlack = 6
+};
 
 struct Painter {
   FrameImage& image;
@@ -34,19 +42,29 @@ struct Painter {
     if (bw) code = kBlack;
     Bgr c;
     switch (code) {
-      case kWhite: c = Bgr{255, 255, 255}; break;
-      case kYellow: c = Bgr{0, 255, 255}; break;
+      case kWhite:
+        c = Bgr{255, 255, 255};
+        break;
+      case kYellow:
+        c = Bgr{0, 255, 255};
+        break;
       case kGreen:
         if (p[2] == 255) return;
         c = Bgr{0, 180, 0};
         break;
-      case kDarkBlue: c = Bgr{80, 0, 0}; break;
-      case kRed: c = Bgr{0, 0, 255}; break;
+      case kDarkBlue:
+        c = Bgr{80, 0, 0};
+        break;
+      case kRed:
+        c = Bgr{0, 0, 255};
+        break;
       case kGreen2:
         if (p[2] == 255) return;
         c = Bgr{80, 200, 0};
         break;
-      default: c = Bgr{0, 0, 0}; break;
+      default:
+        c = Bgr{0, 0, 0};
+        break;
     }
     p[0] = c.blue;
     p[1] = c.green;
@@ -89,8 +107,8 @@ struct Painter {
   }
 
   void label(double x, double y, LabelColour colour, const std::string& text) {
-    addMapLabel(&labels, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
-                colour, text);
+    addMapLabel(&labels, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), colour,
+                text);
   }
 };
 
@@ -166,8 +184,8 @@ void drawGraticule(Painter& p, double zoom) {
 
 // The ground point (deg) under the line of sight at (az, el) from a station
 // at height h; false below the horizon.
-bool groundPointAt(const CameraProfile& station, double az, double el, double heightKm,
-                   double* lng, double* lat) {
+bool groundPointAt(const CameraProfile& station, double az, double el, double heightKm, double* lng,
+                   double* lat) {
   if (el <= 0) return false;
   const RangeToHeight r = rangeToHeight(station.p_lat, station.p_alt, el, heightKm);
   if (!std::isfinite(r.centralAngleDeg)) return false;
@@ -183,8 +201,7 @@ void footprintPixels(const PlotStation& station, bool fill, int div, const Frame
   if (fill) {
     for (int y = 0; y < cy; ++y)
       for (int x = 0; x < cx; ++x) {
-        if (station.current && mask && mask->header.biWidth == cx &&
-            mask->header.biHeight == cy &&
+        if (station.current && mask && mask->header.biWidth == cx && mask->header.biHeight == cy &&
             (mask->pixels[3 * (static_cast<size_t>(y) * cx + x)] & 2) != 0)
           continue;
         visit(x, y);
@@ -313,9 +330,12 @@ int drawObjects(Painter& p, AppState& state, GroundBounds& bounds) {
     if (objects->GetUnsigned(o, ObjCol::sel) == 0 && o != state.currentObject) continue;
     const int clip = objects->GetInt(o, ObjCol::cline);
     if (clip < 0 || clip >= clips->lineCount() || !clips->IsLinePresent(clip)) continue;
-    const double sLng = clips->GetFloat(clip, ClipCol::lng), sLat = clips->GetFloat(clip, ClipCol::lat);
-    const double lng1 = objects->GetFloat(o, ObjCol::lng1), lat1 = objects->GetFloat(o, ObjCol::lat1);
-    const double lng2 = objects->GetFloat(o, ObjCol::lng2), lat2 = objects->GetFloat(o, ObjCol::lat2);
+    const double sLng = clips->GetFloat(clip, ClipCol::lng),
+                 sLat = clips->GetFloat(clip, ClipCol::lat);
+    const double lng1 = objects->GetFloat(o, ObjCol::lng1),
+                 lat1 = objects->GetFloat(o, ObjCol::lat1);
+    const double lng2 = objects->GetFloat(o, ObjCol::lng2),
+                 lat2 = objects->GetFloat(o, ObjCol::lat2);
     const bool hasStart = lng1 > -360.0;
     const bool hasEnd = lng2 > -0.9999 || (lng2 > -360.0 && lng2 < -1.0001);
     if (!hasStart) continue;

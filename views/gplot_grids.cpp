@@ -47,9 +47,9 @@ BuiltDef build(const TableSchema& schema, std::initializer_list<const char*> sho
 CKListDef definition(const BuiltDef& b, int top, int bottom, int left, int right,
                      uint32_t editMessage, uint32_t selectMessage, int noArrow, int dline,
                      int itemdata, const char* name) {
-  return CKListDef{top,      bottom, left,     right,   static_cast<int>(b.columns.size()),
-                   editMessage, 0,   selectMessage, 0,  0,
-                   1,        dline,  itemdata, noArrow, b.columns.data(),
+  return CKListDef{top,         bottom, left,          right,   static_cast<int>(b.columns.size()),
+                   editMessage, 0,      selectMessage, 0,       0,
+                   1,           dline,  itemdata,      noArrow, b.columns.data(),
                    name};
 }
 
@@ -59,10 +59,10 @@ CKListDef definition(const BuiltDef& b, int top, int bottom, int left, int right
 // objects below it; streams and E-classes on the right.
 const CKListDef& plotClipListDef() {
   static BuiltDef b = [] {
-    BuiltDef d = build(clipSchema, {"clip_name", "disp", "class", "mag", "o", "lid", "sid"}, "disp",
-                       {ClipCol::dline, ClipCol::dline2, ClipCol::dline3, ClipCol::dline4,
-                        ClipCol::itemdata, ClipCol::itemdata2, ClipCol::itemdata3,
-                        ClipCol::itemdata4});
+    BuiltDef d =
+        build(clipSchema, {"clip_name", "disp", "class", "mag", "o", "lid", "sid"}, "disp",
+              {ClipCol::dline, ClipCol::dline2, ClipCol::dline3, ClipCol::dline4, ClipCol::itemdata,
+               ClipCol::itemdata2, ClipCol::itemdata3, ClipCol::itemdata4});
     d.def = definition(d, 62, 190, 4, 170, WM_PLOT_CLIP_TOGGLED, WM_PLOT_CLIP_CHOSEN, 0,
                        ClipCol::dline4, ClipCol::itemdata4, "KC4");
     return d;
@@ -88,12 +88,10 @@ const CKListDef& plotObjectListDef() {
 
 const CKListDef& plotStreamListDef() {
   static BuiltDef b = [] {
-    BuiltDef d = build(streamSchema,
-                       {"code", "disp", "cnt", "M/D1", "M/D2", "M/Dp", "solp", "rap", "decp", "vg",
-                        "sdr", "name"},
-                       "disp",
-                       {StreamCol::dline, StreamCol::dline2, StreamCol::itemdata,
-                        StreamCol::itemdata2});
+    BuiltDef d = build(
+        streamSchema,
+        {"code", "disp", "cnt", "M/D1", "M/D2", "M/Dp", "solp", "rap", "decp", "vg", "sdr", "name"},
+        "disp", {StreamCol::dline, StreamCol::dline2, StreamCol::itemdata, StreamCol::itemdata2});
     d.def = definition(d, 62, -64, 174, -4, WM_PLOT_STREAM_TOGGLED, WM_PLOT_STREAM_CHOSEN, 1,
                        StreamCol::dline2, StreamCol::itemdata2, "KS2");
     return d;
@@ -103,10 +101,10 @@ const CKListDef& plotStreamListDef() {
 
 const CKListDef& plotEClassListDef() {
   static BuiltDef b = [] {
-    BuiltDef d = build(eClassSchema, {"e-class", "disp"}, "disp",
-                       {EClassCol::dline, EClassCol::itemdata, EClassCol::dline2,
-                        EClassCol::itemdata2, EClassCol::dline3, EClassCol::itemdata3,
-                        EClassCol::dline4, EClassCol::itemdata4});
+    BuiltDef d =
+        build(eClassSchema, {"e-class", "disp"}, "disp",
+              {EClassCol::dline, EClassCol::itemdata, EClassCol::dline2, EClassCol::itemdata2,
+               EClassCol::dline3, EClassCol::itemdata3, EClassCol::dline4, EClassCol::itemdata4});
     d.def = definition(d, -60, -4, 174, -4, WM_PLOT_ECLASS_TOGGLED, WM_PLOT_ECLASS_CHOSEN, 1,
                        EClassCol::dline2, EClassCol::itemdata2, "KE2");
     return d;

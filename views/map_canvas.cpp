@@ -41,8 +41,8 @@ void fillMap(FrameImage& image, Bgr colour) {
   }
 }
 
-bool clipSegment(double* x0, double* y0, double* x1, double* y1, double xlo, double ylo,
-                 double xhi, double yhi) {
+bool clipSegment(double* x0, double* y0, double* x1, double* y1, double xlo, double ylo, double xhi,
+                 double yhi) {
   const double dx = *x1 - *x0, dy = *y1 - *y0;
   double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};

@@ -53,8 +53,8 @@ bool addMapLabel(std::vector<MapLabel>* labels, int x, int y, LabelColour colour
 
 // Clips the segment to the rectangle [lo, hi] in both axes (Liang-Barsky);
 // false when nothing of it lies inside.
-bool clipSegment(double* x0, double* y0, double* x1, double* y1, double xlo, double ylo,
-                 double xhi, double yhi);
+bool clipSegment(double* x0, double* y0, double* x1, double* y1, double xlo, double ylo, double xhi,
+                 double yhi);
 
 template <class Plot>
 void walkLine(double x0, double y0, double x1, double y1, int width, int height, int margin,

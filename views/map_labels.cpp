@@ -28,8 +28,9 @@ void writeMapLabels(FrameImage* image, const std::vector<MapLabel>& labels, bool
     const QString text = QString::fromStdString(label.text);
     // A label that would run off the right edge is moved in.
     const int x = std::max(0, std::min(label.x, w - metrics.horizontalAdvance(text) - 2));
-    const QColor colour = allBlack ? QColor(0, 0, 0)
-                                   : QColor(label.colour.red, label.colour.green, label.colour.blue);
+    const QColor colour = allBlack
+                              ? QColor(0, 0, 0)
+                              : QColor(label.colour.red, label.colour.green, label.colour.blue);
     painter.setPen(colour);
     painter.drawText(x, label.y + ascent, text);
   }

@@ -27,8 +27,9 @@ int writeMapPicture(const FrameImage& image, const std::string& path) {
 }
 
 int saveMapPicture(const FrameImage& image, const std::string& proposedName) {
-  const std::string path = chooseExportPath("Save Image", "BMP(*.bmp);;JPEG(*.jpg *.jpeg)",
-                                            joinOutputPath(appState().settings.outdir, proposedName));
+  const std::string path =
+      chooseExportPath("Save Image", "BMP(*.bmp);;JPEG(*.jpg *.jpeg)",
+                       joinOutputPath(appState().settings.outdir, proposedName));
   return path.empty() ? 0 : writeMapPicture(image, path);
 }
 

@@ -87,17 +87,16 @@ void CPageGmap::buildControls() {
     const std::string path = uiHooks().chooseOpenFile(choice);
     if (!path.empty()) chooseBaseMap(std::filesystem::path(path).filename().string());
   });
-  zoomDef_ = CKDEditDef{kKdFloat, &s.g_zoom, 0.5, 1, 100,     kKdClamp, -1,
-                        "zoom",   20,        nullptr, 90, 2, 24, kZoomId};
+  zoomDef_ = CKDEditDef{kKdFloat, &s.g_zoom, 0.5,     1,  100, kKdClamp, -1,
+                        "zoom",   20,        nullptr, 90, 2,   24,       kZoomId};
   zoomField_ = new CKDEditGroup(&zoomDef_, 1, kZoomId, this);
   connect(zoomField_, &CKDEditGroup::valueChanged, this, [this](int) {
     if (!busy_) RedrawGroundMap();
   });
-  placeInLayoutUnits(arrowPair(this, kPanHorizontalId, "<", ">",
-                               [this](int d) { pan(d, 0); }),
-                     160, 2, 26, 12);
-  placeInLayoutUnits(arrowPair(this, kPanVerticalId, "v", "^", [this](int d) { pan(0, d); }),
-                     188, 2, 26, 12);
+  placeInLayoutUnits(arrowPair(this, kPanHorizontalId, "<", ">", [this](int d) { pan(d, 0); }), 160,
+                     2, 26, 12);
+  placeInLayoutUnits(arrowPair(this, kPanVerticalId, "v", "^", [this](int d) { pan(0, d); }), 188,
+                     2, 26, 12);
   connect(button("center", kCenterId, 216, 2, 30), &QPushButton::clicked, this,
           [this] { centre(); });
   connect(button("save", kSaveId, 248, 2, 26), &QPushButton::clicked, this,
@@ -176,7 +175,8 @@ void CPageGmap::showChecks() {
   findControl<QCheckBox>(this, kBwId)->setChecked(s.BW != 0);
   findControl<QCheckBox>(this, kMarksId)->setChecked(s.g_addm != 0);
   mapName_->setText(QString::fromUtf8(s.g_map));
-  marksName_->setText(QString::fromStdString(std::filesystem::path(s.g_addmfile).filename().string()));
+  marksName_->setText(
+      QString::fromStdString(std::filesystem::path(s.g_addmfile).filename().string()));
   zoomField_->showAll();
   busy_ = false;
 }

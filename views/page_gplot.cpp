@@ -64,13 +64,13 @@ void CPageGPlot::buildControls() {
     connect(box, &QCheckBox::toggled, this, [this, k](bool checked) {
       if (!busy_) setHeightShown(k, checked);
     });
-    fieldDefs_.push_back(CKDEditDef{kKdInt, heights[k], 1, 1, 10000, kKdClamp, -1, "km", 0,
-                                    nullptr, 25 + 56 * k, 18, 20, 0});
+    fieldDefs_.push_back(CKDEditDef{kKdInt, heights[k], 1, 1, 10000, kKdClamp, -1, "km", 0, nullptr,
+                                    25 + 56 * k, 18, 20, 0});
   }
   fieldDefs_.push_back(
       CKDEditDef{kKdInt, &s.g_line, 1, 1, 100, kKdClamp, -1, "div", 14, nullptr, 4, 34, 24, 0});
-  fields_ = new CKDEditGroup(fieldDefs_.data(), static_cast<int>(fieldDefs_.size()), kFieldsId,
-                             this);
+  fields_ =
+      new CKDEditGroup(fieldDefs_.data(), static_cast<int>(fieldDefs_.size()), kFieldsId, this);
   connect(fields_, &CKDEditGroup::valueChanged, this, [this](int) {
     if (!busy_) redrawMaps();
   });
@@ -139,8 +139,7 @@ void CPageGPlot::refreshLists() {
       break;
     }
   for (int row = 0; row < objectList_->rowCount(); ++row)
-    if (objectList_->LineOfRow(row) == state.currentObject &&
-        objectList_->selectedRow() != row) {
+    if (objectList_->LineOfRow(row) == state.currentObject && objectList_->selectedRow() != row) {
       objectList_->selectRow(row);
       break;
     }
@@ -216,7 +215,8 @@ GroundMapChoices CPageGPlot::groundChoices() {
 
 std::vector<int> CPageGPlot::streamOrder() const {
   std::vector<int> order;
-  for (int row = 0; row < streamList_->rowCount(); ++row) order.push_back(streamList_->LineOfRow(row));
+  for (int row = 0; row < streamList_->rowCount(); ++row)
+    order.push_back(streamList_->LineOfRow(row));
   return order;
 }
 

@@ -44,8 +44,8 @@ void CPageTmap::buildControls() {
       {kKdFloat, &s.t_mag, 0.1, 0, 15, kKdClamp, -1, "mag", 14, nullptr, 216, 2, 20, 0},
       {kKdInt, &dayOffset_, 1, -10000, 10000, kKdClamp, -1, "+d", 10, nullptr, 268, 2, 24, 0},
   };
-  fields_ = new CKDEditGroup(fieldDefs_.data(), static_cast<int>(fieldDefs_.size()), kFieldsId,
-                             this);
+  fields_ =
+      new CKDEditGroup(fieldDefs_.data(), static_cast<int>(fieldDefs_.size()), kFieldsId, this);
   connect(fields_, &CKDEditGroup::valueChanged, this, [this](int) {
     if (!busy_) paintChart();
   });
@@ -56,10 +56,10 @@ void CPageTmap::buildControls() {
     int32_t* setting;
     int width;
   };
-  const Box boxes[] = {{"st*", kStStarId, &s.t_st, 24},   {"st+", kStPlusId, &s.t_st2, 25},
-                       {"ax", kAxId, &s.t_ax, 21},        {"ap", kApId, &s.t_ap, 21},
-                       {"star", kStarId, &s.t_star, 27},  {"BW", kBwId, &s.t_bw, 23},
-                       {"text", kTextId, &s.t_text, 27},  {"ro", kRoId, &s.t_Ro, 20},
+  const Box boxes[] = {{"st*", kStStarId, &s.t_st, 24},  {"st+", kStPlusId, &s.t_st2, 25},
+                       {"ax", kAxId, &s.t_ax, 21},       {"ap", kApId, &s.t_ap, 21},
+                       {"star", kStarId, &s.t_star, 27}, {"BW", kBwId, &s.t_bw, 23},
+                       {"text", kTextId, &s.t_text, 27}, {"ro", kRoId, &s.t_Ro, 20},
                        {"rt", kRtId, &s.t_Rt, 20}};
   int x = 2;
   for (const Box& b : boxes) {
@@ -112,9 +112,9 @@ void CPageTmap::onSetActive() {
   busy_ = true;
   const Settings& s = st().settings;
   const std::pair<int, int32_t> boxes[] = {
-      {kStStarId, s.t_st}, {kStPlusId, s.t_st2}, {kAxId, s.t_ax},     {kApId, s.t_ap},
-      {kStarId, s.t_star}, {kBwId, s.t_bw},      {kTextId, s.t_text}, {kRoId, s.t_Ro},
-      {kRtId, s.t_Rt}};
+      {kStStarId, s.t_st}, {kStPlusId, s.t_st2}, {kAxId, s.t_ax},
+      {kApId, s.t_ap},     {kStarId, s.t_star},  {kBwId, s.t_bw},
+      {kTextId, s.t_text}, {kRoId, s.t_Ro},      {kRtId, s.t_Rt}};
   for (const auto& [id, value] : boxes) findControl<QCheckBox>(this, id)->setChecked(value != 0);
   fields_->showAll();
   status_->clear();

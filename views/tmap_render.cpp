@@ -28,7 +28,8 @@ std::vector<Offset> symbolOffsets(int type) {
   std::vector<Offset> o;
   auto block = [&](int x0, int x1, int y0, int y1) {
     for (int dy = y0; dy <= y1; ++dy)
-      for (int dx = x0; dx <= x1; ++dx) o.push_back({static_cast<signed char>(dx), static_cast<signed char>(dy)});
+      for (int dx = x0; dx <= x1; ++dx)
+        o.push_back({static_cast<signed char>(dx), static_cast<signed char>(dy)});
   };
   auto rows = [&](std::initializer_list<std::pair<int, int>> rowsHalf) {
     // (dy, half width) pairs for dy and -dy
@@ -38,19 +39,39 @@ std::vector<Offset> symbolOffsets(int type) {
     }
   };
   switch (type) {
-    case 1: o = {{0, 0}}; break;
-    case 2: block(0, 1, 0, 1); break;
-    case 3: o = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}, {-1, -1}}; break;
-    case 4: block(-1, 1, -1, 1); break;
-    case 5: block(-1, 1, -1, 1); o.push_back({-2, 0}); o.push_back({2, 0}); break;
-    case 6: block(-2, 2, -1, 1); break;
-    case 7: rows({{2, 2}, {1, 3}, {0, 4}}); break;
+    case 1:
+      o = {{0, 0}};
+      break;
+    case 2:
+      block(0, 1, 0, 1);
+      break;
+    case 3:
+      o = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}, {-1, -1}};
+      break;
+    case 4:
+      block(-1, 1, -1, 1);
+      break;
+    case 5:
+      block(-1, 1, -1, 1);
+      o.push_back({-2, 0});
+      o.push_back({2, 0});
+      break;
+    case 6:
+      block(-2, 2, -1, 1);
+      break;
+    case 7:
+      rows({{2, 2}, {1, 3}, {0, 4}});
+      break;
     case 8:
       rows({{2, 2}, {1, 3}});
       block(-5, 6, 0, 0);
       break;
-    case 9: rows({{4, 1}, {3, 2}, {2, 3}, {1, 4}, {0, 5}}); break;
-    case 10: o = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}, {0, -1}}; break;
+    case 9:
+      rows({{4, 1}, {3, 2}, {2, 3}, {1, 4}, {0, 5}});
+      break;
+    case 10:
+      o = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}, {0, -1}};
+      break;
     case 11:
       block(-1, 1, -1, 1);
       for (Offset e : {Offset{-2, 0}, Offset{2, 0}, Offset{0, -2}, Offset{0, 3}}) o.push_back(e);
@@ -68,7 +89,8 @@ std::vector<Offset> symbolOffsets(int type) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return o;
 }
@@ -80,7 +102,9 @@ void chartPixel(FrameImage& image, const SkyChart& chart, int x, int y, Bgr colo
 }
 
 Bgr fade(Bgr c) {
-  auto f = [](uint8_t v) -> uint8_t { return v > 10 ? static_cast<uint8_t>(std::max(v - 10, 10)) : v; };
+  auto f = [](uint8_t v) -> uint8_t {
+    return v > 10 ? static_cast<uint8_t>(std::max(v - 10, 10)) : v;
+  };
   return Bgr{f(c.blue), f(c.green), f(c.red)};
 }
 
@@ -218,7 +242,9 @@ void drawSymbol(FrameImage& image, const SkyChart& chart, int type, int x, int y
   for (Offset o : symbolOffsets(type)) chartPixel(image, chart, x + o.dx, y + o.dy, colour);
 }
 
-int starSymbol(double magnitude) { return std::max(1, static_cast<int>(std::trunc(5.0 - magnitude))); }
+int starSymbol(double magnitude) {
+  return std::max(1, static_cast<int>(std::trunc(5.0 - magnitude)));
+}
 
 bool streamColour(bool stStar, bool stPlus, bool disp, int members, bool active, Bgr* colour) {
   const Bgr red = active ? rgb(255, 0, 0) : rgb(160, 0, 0);
@@ -319,8 +345,8 @@ void PaintTrailMap(AppState& state, const TrailMapChoices& choices, int width, i
     }
     if (current >= 0) {
       double ra, dec;
-      horizontalToEquatorial(&state.astro.precession, t.mjdTt, t.lstDeg, s.profile.p_lat, 0.0,
-                             90.0, &ra, &dec);
+      horizontalToEquatorial(&state.astro.precession, t.mjdTt, t.lstDeg, s.profile.p_lat, 0.0, 90.0,
+                             &ra, &dec);
       p.symbol(ra, dec, 12, rgb(255, 255, 255));
     }
   }

@@ -25,10 +25,10 @@ struct EclipticPoints {
 
 // What the page and the Plot page choose for the chart.
 struct TrailMapChoices {
-  int dayOffset = 0;              // "+d": days added to the clip date for the stream activity
-  std::vector<int> streamOrder;   // stream lines in the Plot page's list order (empty: table order)
-  int selectedStream = -1;        // drawn white
-  bool clickShown = false;        // the clicked point, in chart pixels (y up)
+  int dayOffset = 0;             // "+d": days added to the clip date for the stream activity
+  std::vector<int> streamOrder;  // stream lines in the Plot page's list order (empty: table order)
+  int selectedStream = -1;       // drawn white
+  bool clickShown = false;       // the clicked point, in chart pixels (y up)
   double clickX = 0, clickY = 0;
 };
 

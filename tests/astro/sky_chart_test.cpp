@@ -51,8 +51,11 @@ TEST(SkyChart, PolarChartTakesRightAscensionAsPositionAngle) {
 TEST(SkyChart, MouseReadOutInvertsTheProjection) {
   struct Case {
     double ra0, dec0, rot, ra, dec;
-  } cases[] = {{120, 30, 0, 135, 42},  {120, 30, 30, 100, 10},  {10, -45, 300, 350, -60},
-               {200, 0, 90, 215, -20}, {300, 70, 0, 250, 75}};
+  } cases[] = {{120, 30, 0, 135, 42},
+               {120, 30, 30, 100, 10},
+               {10, -45, 300, 350, -60},
+               {200, 0, 90, 215, -20},
+               {300, 70, 0, 250, 75}};
   for (const Case& c : cases) {
     const SkyChart chart = makeSkyChart(c.ra0, c.dec0, c.rot, 120, 801, 601);
     double x, y;

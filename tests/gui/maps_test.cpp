@@ -62,7 +62,8 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p) {
   return out << "(b " << p.blue << ", g " << p.green << ", r " << p.red << ")";
 }
 Pixel at(const FrameImage& image, double x, double y) {
-  const uint8_t* p = mapPixel(image, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+  const uint8_t* p =
+      mapPixel(image, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
   return p ? Pixel{p[0], p[1], p[2]} : Pixel{-1, -1, -1};
 }
 
@@ -165,7 +166,8 @@ class MapsTest : public ::testing::Test {
     ASSERT_GE(row, 0);
     int viewColumn = -1;
     for (int c = 0; c < list->model()->columnCount(); ++c)
-      if (list->rows().definition()->columns[list->entryOfColumn(c)].column == column) viewColumn = c;
+      if (list->rows().definition()->columns[list->entryOfColumn(c)].column == column)
+        viewColumn = c;
     ASSERT_GE(viewColumn, 0);
     const QRect cell = list->visualRect(list->model()->index(row, viewColumn));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -210,7 +212,8 @@ TEST_F(MapsTest, GroundPointsAreDrawnWhereTheMapProjectionPutsThem) {
   bool yellowTrack = false;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      yellowTrack |= at(gmap->shown(), (x1 + x2) / 2 + dx, (y1 + y2) / 2 + dy) == Pixel{0, 255, 255};
+      yellowTrack |=
+          at(gmap->shown(), (x1 + x2) / 2 + dx, (y1 + y2) / 2 + dy) == Pixel{0, 255, 255};
   EXPECT_TRUE(yellowTrack);
 
   // Black and white: the start becomes a black disc.
