@@ -18,6 +18,7 @@
 #include "analysis/stream_radiant.h"
 #include "analysis/trajectory.h"
 #include "astro/calibration/bmp_file.h"
+#include "astro/calibration/profile_file.h"
 #include "astro/ground_view.h"
 #include "astro/sky_chart.h"
 #include "core/app_state.h"
@@ -34,6 +35,7 @@
 #include "ui/control_id.h"
 #include "ui/k_dlg.h"
 #include "ui/main_window_run.h"
+#include "views/gmap_profiles.h"
 #include "views/map_canvas.h"
 #include "views/page_gmap.h"
 #include "views/page_gplot.h"
@@ -315,6 +317,31 @@ TEST_F(MapsTest, PlotChoicesChangeWhatBothMapsDraw) {
   plot->profileList()->item(0)->setSelected(false);
   findControl<QCheckBox>(plot, CPageGPlot::kH1OnId)->setChecked(true);
   EXPECT_EQ(gmap->picture().display.pixels, before.pixels);
+}
+
+TEST_F(MapsTest, AProfileFileBecomesAPlottedStationAndTheCurrentProfileStays) {
+  AppState& state = appState();
+  const CameraProfile current = state.settings.profile;
+  // A profile file of another station, written as "save P" writes it.
+  state.settings.profile.p_lng = 10.5f;
+  state.settings.profile.p_lat = 49.25f;
+  std::snprintf(state.settings.profile.p_lid, sizeof state.settings.profile.p_lid, "FAR");
+  ui.saveAnswer = home + "/PROF/p_far.XML";
+  ASSERT_TRUE(saveProfileFile(state));
+  state.settings.profile = current;
+  const std::string currentName = state.currentProfileName;
+
+  EXPECT_EQ(listProfileFiles(home), (std::vector<std::string>{"p_far.XML"}));
+  PlotStation station;
+  ASSERT_TRUE(readPlotStation(state, "p_far.XML", &station));
+  EXPECT_FALSE(station.current);
+  EXPECT_FLOAT_EQ(station.profile.p_lng, 10.5f);
+  EXPECT_FLOAT_EQ(station.profile.p_lat, 49.25f);
+  EXPECT_STREQ(station.profile.p_lid, "FAR");
+  EXPECT_FLOAT_EQ(state.settings.profile.p_lng, current.p_lng);
+  EXPECT_STREQ(state.settings.profile.p_lid, current.p_lid);
+  EXPECT_EQ(state.currentProfileName, currentName);
+  EXPECT_FALSE(readPlotStation(state, "missing.XML", &station));
 }
 
 }  // namespace
