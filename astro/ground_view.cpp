@@ -11,10 +11,15 @@ GroundView makeGroundView(const GroundMap& map, int width, int height, double zo
   GroundView view;
   view.width = width;
   view.height = height;
-  view.f = 10.0 / (zoom > 0 ? zoom : 4.0);
+  view.f = 10.0 / (zoom > 0 && std::isfinite(zoom) ? zoom : 4.0);
+  if (!std::isfinite(offsetLngDeg) || !std::isfinite(offsetLatDeg)) offsetLngDeg = offsetLatDeg = 0;
   view.centreLng = map.lng0 + offsetLngDeg;
   view.centreLat = map.lat0 + offsetLatDeg;
   projectGround(map, view.centreLng, view.centreLat, &view.xc, &view.yc);
+  if (!std::isfinite(view.xc) || !std::isfinite(view.yc)) {
+    view.xc = map.cx / 2.0;
+    view.yc = map.cy / 2.0;
+  }
   return view;
 }
 

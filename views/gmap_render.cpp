@@ -369,10 +369,8 @@ int drawObjects(Painter& p, AppState& state, GroundBounds& bounds) {
 void GroundBounds::extend(double lng, double lat) {
   // Longitudes come as 0..360 (stations) or -180..180 (ground points): they
   // are kept within half a turn of the reference so that the middle holds.
-  {
-    while (lng - reference > 180.0) lng -= 360.0;
-    while (lng - reference < -180.0) lng += 360.0;
-  }
+  if (!std::isfinite(lng) || !std::isfinite(lat)) return;
+  lng = reference + std::remainder(lng - reference, 360.0);
   if (!set) {
     minLng = maxLng = lng;
     minLat = maxLat = lat;

@@ -1,6 +1,7 @@
 #include "views/map_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv2 {
 

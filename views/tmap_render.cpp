@@ -173,7 +173,8 @@ struct ChartPainter {
     const Vec a = unit(ra1, dec1), b = unit(ra2, dec2);
     const double cosT = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
     const double theta = std::acos(cosT);
-    if (theta < 1e-9 || lengthDeg <= 0) return;
+    if (!std::isfinite(theta) || !std::isfinite(lengthDeg) || theta < 1e-9 || lengthDeg <= 0)
+      return;
     // The unit vector perpendicular to a in the plane of a and b.
     Vec u{b.x - cosT * a.x, b.y - cosT * a.y, b.z - cosT * a.z};
     const double n = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);

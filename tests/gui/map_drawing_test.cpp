@@ -4,6 +4,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/app_state.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/string_pool.h"
@@ -113,6 +115,42 @@ TEST(GroundMapCentre, ARedrawThatDrawsNothingKeepsTheBounds) {
   ofh = ofv = 0;
   ASSERT_TRUE(centreOnBounds(picture, map.lng0, map.lat0, &ofh, &ofv));
   EXPECT_FLOAT_EQ(ofh, 1.5f);
+  resetAppState();
+}
+
+TEST(MapsOnDamagedRows, NonNumbersAndHugeValuesDrawNothing) {
+  resetAppState();
+  AppState& state = appState();
+  PoolStore("x");
+  state.clips = CreateTable(clipSchema);
+  state.objects = CreateTable(objectSchema);
+  GroundMap& map = state.astro.groundMap;
+  map.cx = map.cy = 400;
+  map.lng0 = 136;
+  map.lat0 = 35;
+  map.s = 200 / 0.3;
+  map.cls.assign(400 * 400, 0);
+  const int clip = state.clips->AppendLine();
+  state.clips->SetFloat(clip, ClipCol::lng, 136.0f);
+  state.clips->SetFloat(clip, ClipCol::lat, 35.0f);
+  const float nan = std::nanf("");
+  const float values[][4] = {{1e30f, 35, 1e30f, -1e30f}, {nan, nan, nan, nan}, {137, nan, 138, 36}};
+  for (const auto& v : values) {
+    const int o = state.objects->AppendLine();
+    state.objects->SetInt(o, ObjCol::cline, clip);
+    state.objects->SetUnsigned(o, ObjCol::sel, 1);
+    const int ground[4] = {ObjCol::lng1, ObjCol::lat1, ObjCol::lng2, ObjCol::lat2};
+    const int sky[4] = {ObjCol::ra1, ObjCol::dc1, ObjCol::ra2, ObjCol::dc2};
+    for (int k = 0; k < 4; ++k) {
+      state.objects->SetFloat(o, ground[k], v[k]);
+      state.objects->SetFloat(o, sky[k], v[k]);
+    }
+  }
+  GroundMapPicture ground;
+  RedrawGroundMap(state, GroundMapChoices{}, 200, 200, &ground);
+  TrailMapPicture sky;
+  PaintTrailMap(state, TrailMapChoices{}, 200, 200, &sky);
+  EXPECT_EQ(sky.trailsDrawn, 3);  // looked at, and nothing broke
   resetAppState();
 }
 
