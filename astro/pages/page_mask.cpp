@@ -36,7 +36,7 @@ namespace kv2 {
 namespace {
 
 constexpr int kPictureLeft = 2;
-constexpr int kPictureTop = 88;
+constexpr int kPictureTop = 96;
 constexpr int kJpegQuality = 90;
 constexpr int kManualMode = 3;
 
@@ -100,9 +100,9 @@ void CPageMask::buildControls() {
   radioGroup({{"edit", kEditModeId}, {"auto", kAutoModeId}, {"link", kLinkModeId}}, 2, 2, {28},
              [this](int mode) { setMode(mode); });
   check("s", kStarsId, 95, 18, [this](bool on) { setStars(on); });
-  check("mg", kMagGraphId, 114, 22, [this](bool on) { setMagnitudeGraphs(on); });
-  check("lin", kLinId, 137, 22, [this](bool on) { setLin(on); });
-  check("r", kResidualId, 160, 18, [this](bool on) { setResidualGraph(on); });
+  check("mg", kMagGraphId, 114, 24, [this](bool on) { setMagnitudeGraphs(on); });
+  check("lin", kLinId, 139, 22, [this](bool on) { setLin(on); });
+  check("r", kResidualId, 162, 18, [this](bool on) { setResidualGraph(on); });
   // Second line: the commands of every mode.
   button("smag", kSmagId, 2, 16, 26, [this] { setDisplayLimit(); });
   button("qm", kQuickMaskId, 29, 16, 20,
@@ -120,7 +120,7 @@ void CPageMask::buildControls() {
               {"area-mask", kAreaMaskId},
               {"scl-mask", kScintillationId},
               {"opt-mask", kOptionalId}},
-             86, 30, {34, 44, 40, 40}, [this](int kind) { setKind(kind); });
+             86, 30, {34, 48, 42, 46}, [this](int kind) { setKind(kind); });
   button("fill", kFillId, 2, 44, 22, [this] { fill(); });
   button("clr", kClearId, 25, 44, 22, [this] { clear(); });
   radioGroup({{"", kBrush0Id}, {"", kBrush1Id}, {"", kBrush2Id}}, 50, 44, {12},
@@ -148,7 +148,7 @@ void CPageMask::buildControls() {
   setControlId(readout_, kReadoutId);
   readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   readout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  placeInLayoutUnits(readout_, 2, 58, 190, 29);
+  placeInLayoutUnits(readout_, 2, 58, 190, 37);
 
   picture_ = new MaskPicture(this);
   setControlId(picture_, kPictureId);
@@ -409,8 +409,11 @@ void CPageMask::savePicture() {
   disarmQuickMask();
   AppState& state = st();
   if (state.currentClip < 0 || !state.clips) return;
+  // The proposed name carries the extension, so that taking it as it is
+  // saves a BMP.
   const std::string name =
-      fileNamePart(state.clips->GetTextOrEmpty(state.currentClip, ClipCol::clip_name)) + "_mask";
+      fileNamePart(state.clips->GetTextOrEmpty(state.currentClip, ClipCol::clip_name)) +
+      "_mask.bmp";
   const std::string path =
       chooseExportPath("Save Image", "BMP(*.bmp)", joinOutputPath(state.settings.outdir, name));
   if (!path.empty()) writePicture(path);
