@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include "astro/calibration/star_links.h"
 #include "astro/pages/mask_editor_table.h"
 #include "astro/pages/mask_picture.h"
+#include "astro/pages/pointing_series_view.h"
 #include "core/app_state.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
@@ -409,6 +412,26 @@ TEST_F(MaskPageTest, TheDisplayLimitEditorChangesTheStarsAtOnce) {
   const double vx = st().settings.profile.p_vx;
   EXPECT_NEAR(st().settings.dispmag,
               (std::log10(500 / (1 - std::cos(vx / 2 * M_PI / 180))) - 0.9) / 0.47, 1e-3);
+}
+
+// The series' results window lists every run with what the clip got from it.
+TEST_F(MaskPageTest, PointingSeriesShowsItsRuns) {
+  PointingSeriesSteps steps;
+  int analysed = 0;
+  steps.analyze = [&](AppState& s) {
+    s.clips->SetFloat(s.currentClip, ClipCol::mag, static_cast<float>(++analysed));
+    return 1;
+  };
+  steps.writeSummary = [](AppState&, int) { return 1; };
+  const std::vector<PointingRun> runs = runPointingSeriesShown(&run->window(), steps);
+  ASSERT_EQ(runs.size(), 27u);
+  auto* dialog = run->window().findChild<QDialog*>("pointingSeries");
+  ASSERT_NE(dialog, nullptr);
+  const QString text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+  EXPECT_EQ(text.count('\n'), 28) << text.toStdString();
+  EXPECT_TRUE(text.contains("14   +0.0   +0.0   +0.0")) << text.toStdString();
+  EXPECT_TRUE(text.contains("27.00")) << text.toStdString();
+  dialog->close();
 }
 
 }  // namespace
