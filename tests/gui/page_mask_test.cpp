@@ -414,6 +414,34 @@ TEST_F(MaskPageTest, TheDisplayLimitEditorChangesTheStarsAtOnce) {
               (std::log10(500 / (1 - std::cos(vx / 2 * M_PI / 180))) - 0.9) / 0.47, 1e-3);
 }
 
+// "qm": the next rectangle becomes the detection area and the layer is saved
+// at once; any other command first disarms it.
+TEST_F(MaskPageTest, QuickMaskMakesTheNextRectangleTheDetectionAreaAndSaves) {
+  click(CPageMask::kQuickMaskId);
+  EXPECT_TRUE(page->quickMaskArmed());
+  click(CPageMask::kSmagId);
+  EXPECT_FALSE(page->quickMaskArmed());
+  click(CPageMask::kQuickMaskId);
+  EXPECT_EQ(st().settings.m_mode, 0);
+  EXPECT_EQ(st().settings.m_shape, 2);
+  EXPECT_EQ(st().settings.m_clr, kKindDetectionArea);
+  // The plain still image shows while armed.
+  EXPECT_TRUE(page->displayImage().pixels == st().stillImage.pixels || st().settings.v_hmark);
+  const QPoint a = pointOver(100, 100), b = pointOver(300, 250);
+  const ImagePosition pa = page->paintPixel(a.x(), a.y()), pb = page->paintPixel(b.x(), b.y());
+  drag({a, b}, Qt::LeftButton);
+  EXPECT_FALSE(page->quickMaskArmed());
+  ASSERT_TRUE(fs::exists(nBmp()));
+  const FrameImage& layer = st().maskLayer;
+  const int w = layerWidth(layer);
+  for (int y = 0; y < layerHeight(layer); y += 7)
+    for (int x = 0; x < w; x += 7) {
+      const bool inside = x >= pa.ix && x <= pb.ix && y >= pa.iy && y <= pb.iy;
+      const uint8_t flags = layer.pixels[3 * (static_cast<size_t>(y) * w + x)];
+      ASSERT_EQ(inside ? flags == 0 : (flags & kMaskOptional) != 0, true) << x << "," << y;
+    }
+}
+
 // The series' results window lists every run with what the clip got from it.
 TEST_F(MaskPageTest, PointingSeriesShowsItsRuns) {
   PointingSeriesSteps steps;
