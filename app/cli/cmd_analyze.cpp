@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <string>
@@ -82,8 +83,10 @@ int directoryLine(CKTABLE& table, const std::string& dir) {
 // saved). With a profile chosen on the command line every directory is
 // added without one, and every listed clip, one with an earlier record too,
 // takes the chosen profile.
-int listClips(AppState& state, const std::vector<std::string>& dirs, bool chosenProfile,
+int listClips(AppState& state, const std::vector<std::string>& dirs, const Settings* chosen,
               ProfileUse* use) {
+  const bool chosenProfile = chosen != nullptr;
+  const std::string chosenName = state.currentProfileName;
   state.settings.dirrange = 0;
   CKTABLE& table = *state.clipDirs;
   setAllDirectoriesUse(table, 0);
@@ -116,10 +119,12 @@ int listClips(AppState& state, const std::vector<std::string>& dirs, bool chosen
     }
     // The frame size stays the clip's own.
     const int cx = clips.GetInt(line, ClipCol::cx), cy = clips.GetInt(line, ClipCol::cy);
-    profileToRecord(state.settings, clips, line);
+    // The chosen profile as loaded: the scan has made the first clip current
+    // since, with the profile of its record.
+    profileToRecord(*chosen, clips, line);
     clips.SetInt(line, ClipCol::cx, cx);
     clips.SetInt(line, ClipCol::cy, cy);
-    clips.SetText(line, ClipCol::profile, state.currentProfileName.c_str());
+    clips.SetText(line, ClipCol::profile, chosenName.c_str());
   }
   return count;
 }
@@ -338,6 +343,7 @@ int runAnalyze(const Args& args) {
     const bool quiet = args.has("quiet") || jobs > 1;
     state.settings.a_log = args.has("log") ? 1 : 0;
     const std::string chosen = args.value("profile");
+    std::unique_ptr<Settings> chosenSettings;  // large: not on the stack
     if (args.has("profile")) {
       const std::string path = profilePath(state.programDir, chosen);
       if (path.empty() || !loadProfileFile(state, path)) {
@@ -348,9 +354,10 @@ int runAnalyze(const Args& args) {
         return;
       }
       state.currentProfileName = std::filesystem::path(path).filename().string();
+      chosenSettings = std::make_unique<Settings>(state.settings);
     }
     ProfileUse profiles;
-    const int listed = listClips(state, args.positional(), args.has("profile"), &profiles);
+    const int listed = listClips(state, args.positional(), chosenSettings.get(), &profiles);
     if (!workers.isWorker()) reportSkippedVideos(state);
     if (listed <= 0) {
       if (!workers.isWorker())
@@ -363,7 +370,7 @@ int runAnalyze(const Args& args) {
     if (workers.isWorker()) return;
     if (jobs > 1) {
       workersOk = workers.wait() && workersOk;
-      listClips(state, args.positional(), false, nullptr);  // the workers' records
+      listClips(state, args.positional(), nullptr, nullptr);  // the workers' records
     }
     endProgressStatus();
     const int unwritten = claims.count(ClipClaims::kUnwritten);
