@@ -16,11 +16,11 @@ inline constexpr int kMaxObjectHeightKm = 10000;
 
 // What the dialog shows of object row `row`.
 struct ObjectEnds {
-  double h1 = 0, h2 = 0;      // km
-  double ev1 = 0, ev2 = 0;    // degrees
+  double h1 = 0, h2 = 0;    // km
+  double ev1 = 0, ev2 = 0;  // degrees
   double lng1 = 0, lat1 = 0, dist1 = 0, gd1 = 0;
   double lng2 = 0, lat2 = 0, dist2 = 0, gd2 = 0;
-  double slopeDeg = 0;        // asin((h1 - h2) / len); 0 when len is 1 km or less
+  double slopeDeg = 0;  // asin((h1 - h2) / len); 0 when len is 1 km or less
 };
 ObjectEnds objectEnds(AppState& state, int row);
 

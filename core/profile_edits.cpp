@@ -68,7 +68,8 @@ bool editProfileValue(AppState& state, int editor, const std::string& text, std:
     // Named by the caption the user sees.
     const std::string stored = " for " + settingKeyName(*key) + ":";
     const std::size_t at = error ? error->find(stored) : std::string::npos;
-    if (at != std::string::npos) error->replace(at, stored.size(), std::string(" for ") + def.caption + ":");
+    if (at != std::string::npos)
+      error->replace(at, stored.size(), std::string(" for ") + def.caption + ":");
     return false;
   }
   if (is(editor, "lng")) {
@@ -76,8 +77,7 @@ bool editProfileValue(AppState& state, int editor, const std::string& text, std:
   } else if (is(editor, "k4") || is(editor, "k3") || is(editor, "k2")) {
     if (!buildRadialTable(state.settings.profile, state.settings.cx, &state.astro.lens.radial))
       FatalError("%s", kRadialTableTooSmall);
-  } else if (is(editor, "levH") || is(editor, "magH") || is(editor, "levL") ||
-             is(editor, "magL")) {
+  } else if (is(editor, "levH") || is(editor, "magH") || is(editor, "levL") || is(editor, "magL")) {
     deriveLine(state);
   }
   return true;
@@ -97,18 +97,27 @@ void stepConvergenceLimit(AppState& state, int direction) {
 
 int profileSwitch(const AppState& state, ProfileSwitch which) {
   switch (which) {
-    case ProfileSwitch::Interlaced: return state.settings.p_inter;
-    case ProfileSwitch::BottomFieldFirst: return state.settings.p_bbf;
-    case ProfileSwitch::Retry: return state.settings.autodl;
+    case ProfileSwitch::Interlaced:
+      return state.settings.p_inter;
+    case ProfileSwitch::BottomFieldFirst:
+      return state.settings.p_bbf;
+    case ProfileSwitch::Retry:
+      return state.settings.autodl;
   }
   return 0;
 }
 
 void setProfileSwitch(AppState& state, ProfileSwitch which, bool on) {
   switch (which) {
-    case ProfileSwitch::Interlaced: state.settings.p_inter = on; break;
-    case ProfileSwitch::BottomFieldFirst: state.settings.p_bbf = on; break;
-    case ProfileSwitch::Retry: state.settings.autodl = on; break;
+    case ProfileSwitch::Interlaced:
+      state.settings.p_inter = on;
+      break;
+    case ProfileSwitch::BottomFieldFirst:
+      state.settings.p_bbf = on;
+      break;
+    case ProfileSwitch::Retry:
+      state.settings.autodl = on;
+      break;
   }
 }
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "app/cli/clip_directories.h"
@@ -24,13 +24,13 @@
 #include "astro/calibration/profile_file.h"
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
-#include "core/storage/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/engine_slots.h"
 #include "core/profile_store.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/table_schemas.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/message_queue.h"
@@ -153,8 +153,7 @@ void printSummary(AppState& state, const ProfileUse& profiles, int unwritten, in
   }
   for (const auto& [profile, dir] : profiles.byDirectory)
     std::printf("%-16s %s  %s\n", "profile", profile.c_str(), dir.c_str());
-  if (profiles.ownRecord > 0)
-    std::printf("%-16s %8d\n", "record profile", profiles.ownRecord);
+  if (profiles.ownRecord > 0) std::printf("%-16s %8d\n", "record profile", profiles.ownRecord);
   std::printf("%-16s %8d\n", "clips", clipCount);
   std::printf("%-16s %8d\n", "analysed", analysed);
   std::printf("%-16s %8d\n", "objects", objectCount);
@@ -249,8 +248,8 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
     const double fps = clipSeconds > 0 ? s.analysis.fieldNo / clipSeconds : 0;
     const double left = allSeconds / done * (videos - done);
     char text[256];
-    std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done,
-                  videos, name, fps, left);
+    std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done, videos,
+                  name, fps, left);
     showProgressStatus(text);
   };
   installEngineSlots(driver);

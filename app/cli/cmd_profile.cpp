@@ -43,8 +43,8 @@ struct NewOption {
   bool required;
 };
 constexpr NewOption kNewOptions[] = {
-    {"lon", "lng", true}, {"lat", "lat", true}, {"alt", "alt", true},  {"tz", "tz", true},
-    {"az", "az", true},   {"el", "ev", true},   {"roll", "rot", false}, {"fov", "vx", true},
+    {"lon", "lng", true},  {"lat", "lat", true},  {"alt", "alt", true},   {"tz", "tz", true},
+    {"az", "az", true},    {"el", "ev", true},    {"roll", "rot", false}, {"fov", "vx", true},
     {"lid", "lid", false}, {"sid", "sid", false},
 };
 
@@ -164,47 +164,47 @@ int runProfile(const Args& args) {
   return fail("'" + verb + "' is none of new, show, set, list (see --help)");
 }
 
-const CommandRegistration kRegistration{Command{
-    "profile",
-    "make, show, change and list camera profiles (PROF)",
-    "usage: kv2cli profile [--home DIR] new NAME --lon DEG --lat DEG --alt M --tz S\n"
-    "                      --az DEG --el DEG [--roll DEG] --fov DEG [--size WxH]\n"
-    "                      [--lid ID --sid ID] [--force]\n"
-    "       kv2cli profile [--home DIR] show NAME|FILE\n"
-    "       kv2cli profile [--home DIR] set NAME|FILE KEY=VALUE...\n"
-    "       kv2cli profile [--home DIR] list\n\n"
-    "A profile describes one camera at one station; the program keeps profiles as\n"
-    "files in PROF of the program directory. new writes PROF/NAME (NAME.XML when\n"
-    "NAME lacks .XML) from the given station (longitude east, negative for west;\n"
-    "latitude; height in metres; clock offset from UTC in seconds, 32400 for UTC+9),\n"
-    "pointing (azimuth from north through east, elevation, roll) and horizontal field\n"
-    "of view; the lens and photometric values start at the program's defaults and\n"
-    "calibration refines them. An existing file is replaced only with --force.\n"
-    "Negative values go with '=': --lon=-71.5.\n\n"
-    "show prints every field of a profile file (an analysis record too). set\n"
-    "changes fields: KEY is a field as show names it (lng, az, vx, k3, maxLev ...),\n"
-    "the page's caption (fovh, levH ...) or the settings key (AP.p_az); the values\n"
-    "keep the profile page's limits (az 0 to 360, ev -90 to 90, k2..k4 -1 to 1 ...).\n"
-    "Nothing is written when any pair is refused. list shows each profile of PROF.\n\n"
-    "kv2cli analyze --profile NAME analyses with a profile; the clip directory table\n"
-    "(KV2_DIR.csv) can name one per directory.\n\n"
-    "Exit status: 0 done, 1 the file is missing, holds no profile or cannot be\n"
-    "written, 2 bad arguments.\n\n"
-    "example: kv2cli profile new cam1 --lon 139.7 --lat 35.7 --alt 40 --tz 32400 \\\n"
-    "           --az 120 --el 40 --fov 60 --size 1920x1080 --lid Tokyo --sid TK1",
-    {{"lon", true, "station longitude, degrees east", "DEG"},
-     {"lat", true, "station latitude, degrees north", "DEG"},
-     {"alt", true, "station height above sea level, metres", "M"},
-     {"tz", true, "clock offset from UTC, seconds", "S"},
-     {"az", true, "azimuth of the image centre, degrees", "DEG"},
-     {"el", true, "elevation of the image centre, degrees", "DEG"},
-     {"roll", true, "rotation of the image, degrees (default 0)", "DEG"},
-     {"fov", true, "horizontal field of view, degrees", "DEG"},
-     {"size", true, "frame size (default 640x480)", "WxH"},
-     {"lid", true, "location (station) identifier", "ID"},
-     {"sid", true, "camera identifier", "ID"},
-     {"force", false, "replace an existing profile file", ""}},
-    runProfile}};
+const CommandRegistration kRegistration{
+    Command{"profile",
+            "make, show, change and list camera profiles (PROF)",
+            "usage: kv2cli profile [--home DIR] new NAME --lon DEG --lat DEG --alt M --tz S\n"
+            "                      --az DEG --el DEG [--roll DEG] --fov DEG [--size WxH]\n"
+            "                      [--lid ID --sid ID] [--force]\n"
+            "       kv2cli profile [--home DIR] show NAME|FILE\n"
+            "       kv2cli profile [--home DIR] set NAME|FILE KEY=VALUE...\n"
+            "       kv2cli profile [--home DIR] list\n\n"
+            "A profile describes one camera at one station; the program keeps profiles as\n"
+            "files in PROF of the program directory. new writes PROF/NAME (NAME.XML when\n"
+            "NAME lacks .XML) from the given station (longitude east, negative for west;\n"
+            "latitude; height in metres; clock offset from UTC in seconds, 32400 for UTC+9),\n"
+            "pointing (azimuth from north through east, elevation, roll) and horizontal field\n"
+            "of view; the lens and photometric values start at the program's defaults and\n"
+            "calibration refines them. An existing file is replaced only with --force.\n"
+            "Negative values go with '=': --lon=-71.5.\n\n"
+            "show prints every field of a profile file (an analysis record too). set\n"
+            "changes fields: KEY is a field as show names it (lng, az, vx, k3, maxLev ...),\n"
+            "the page's caption (fovh, levH ...) or the settings key (AP.p_az); the values\n"
+            "keep the profile page's limits (az 0 to 360, ev -90 to 90, k2..k4 -1 to 1 ...).\n"
+            "Nothing is written when any pair is refused. list shows each profile of PROF.\n\n"
+            "kv2cli analyze --profile NAME analyses with a profile; the clip directory table\n"
+            "(KV2_DIR.csv) can name one per directory.\n\n"
+            "Exit status: 0 done, 1 the file is missing, holds no profile or cannot be\n"
+            "written, 2 bad arguments.\n\n"
+            "example: kv2cli profile new cam1 --lon 139.7 --lat 35.7 --alt 40 --tz 32400 \\\n"
+            "           --az 120 --el 40 --fov 60 --size 1920x1080 --lid Tokyo --sid TK1",
+            {{"lon", true, "station longitude, degrees east", "DEG"},
+             {"lat", true, "station latitude, degrees north", "DEG"},
+             {"alt", true, "station height above sea level, metres", "M"},
+             {"tz", true, "clock offset from UTC, seconds", "S"},
+             {"az", true, "azimuth of the image centre, degrees", "DEG"},
+             {"el", true, "elevation of the image centre, degrees", "DEG"},
+             {"roll", true, "rotation of the image, degrees (default 0)", "DEG"},
+             {"fov", true, "horizontal field of view, degrees", "DEG"},
+             {"size", true, "frame size (default 640x480)", "WxH"},
+             {"lid", true, "location (station) identifier", "ID"},
+             {"sid", true, "camera identifier", "ID"},
+             {"force", false, "replace an existing profile file", ""}},
+            runProfile}};
 
 }  // namespace
 }  // namespace kv2::cli

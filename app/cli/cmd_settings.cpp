@@ -86,29 +86,29 @@ int runSettings(const Args& args) {
   return fail("'" + verb + "' is neither get nor set (see --help)");
 }
 
-const CommandRegistration kRegistration{Command{
-    "settings",
-    "read or set keys of the settings file of a program directory",
-    "usage: kv2cli settings [--home DIR] get [KEY...]\n"
-    "       kv2cli settings [--home DIR] set KEY=VALUE...\n\n"
-    "get prints KEY=VALUE for each KEY (every key when none is given) from\n"
-    "KV2_PARAM.KVS of the program directory, or the defaults when there is none.\n"
-    "set checks every KEY=VALUE, then writes the file whole and prints the keys as\n"
-    "stored. Nothing is written when a key is unknown or a value does not fit it:\n"
-    "numbers must be numbers of the key's kind, and keys the profile page edits\n"
-    "keep its limits (AP.p_lng 0 to 360, AP.p_lat -90 to 90, AP.p_tz -86400 to\n"
-    "86400 ...); on/off keys such as AP.a_pos, AP.a_M, AP.p_inter take 0 or 1. An\n"
-    "AP.p_rot above 180 is stored as the same angle less 360. Texts take at most\n"
-    "255 characters (1023 for directories) on one line. The trailing blank some keys\n"
-    "are stored with may be left out. The older form without set still works.\n\n"
-    "The keys a profile carries (AP.p_lid station id, AP.p_sid camera id,\n"
-    "AP.p_oname observer, AP.p_az, AP.p_ev ...) are those of the profile in force\n"
-    "when no profile is chosen; see kv2cli profile for profile files.\n\n"
-    "Exit status: 0 done, 1 the file could not be written, 2 bad arguments.\n\n"
-    "examples: kv2cli settings --home ~/kv2 get AP.a_pos AP.p_lid\n"
-    "          kv2cli settings --home ~/kv2 set AP.p_lid=Tokyo AP.p_sid=TK1 AP.a_pos=1",
-    {},
-    runSettings}};
+const CommandRegistration kRegistration{
+    Command{"settings",
+            "read or set keys of the settings file of a program directory",
+            "usage: kv2cli settings [--home DIR] get [KEY...]\n"
+            "       kv2cli settings [--home DIR] set KEY=VALUE...\n\n"
+            "get prints KEY=VALUE for each KEY (every key when none is given) from\n"
+            "KV2_PARAM.KVS of the program directory, or the defaults when there is none.\n"
+            "set checks every KEY=VALUE, then writes the file whole and prints the keys as\n"
+            "stored. Nothing is written when a key is unknown or a value does not fit it:\n"
+            "numbers must be numbers of the key's kind, and keys the profile page edits\n"
+            "keep its limits (AP.p_lng 0 to 360, AP.p_lat -90 to 90, AP.p_tz -86400 to\n"
+            "86400 ...); on/off keys such as AP.a_pos, AP.a_M, AP.p_inter take 0 or 1. An\n"
+            "AP.p_rot above 180 is stored as the same angle less 360. Texts take at most\n"
+            "255 characters (1023 for directories) on one line. The trailing blank some keys\n"
+            "are stored with may be left out. The older form without set still works.\n\n"
+            "The keys a profile carries (AP.p_lid station id, AP.p_sid camera id,\n"
+            "AP.p_oname observer, AP.p_az, AP.p_ev ...) are those of the profile in force\n"
+            "when no profile is chosen; see kv2cli profile for profile files.\n\n"
+            "Exit status: 0 done, 1 the file could not be written, 2 bad arguments.\n\n"
+            "examples: kv2cli settings --home ~/kv2 get AP.a_pos AP.p_lid\n"
+            "          kv2cli settings --home ~/kv2 set AP.p_lid=Tokyo AP.p_sid=TK1 AP.a_pos=1",
+            {},
+            runSettings}};
 
 }  // namespace
 }  // namespace kv2::cli

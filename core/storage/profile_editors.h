@@ -15,8 +15,8 @@ struct ProfileEditor {
   EditorKind kind;
   double min;
   double max;
-  double step;           // below 0: the common step AP.pstep
-  const char* flagKey;   // the adjust flag shown beside a fitted value, or null
+  double step;          // below 0: the common step AP.pstep
+  const char* flagKey;  // the adjust flag shown beside a fitted value, or null
 };
 
 // Editor i of the page; its control identifier is 2251 + 5 i.

@@ -14,8 +14,8 @@ namespace {
 // The on/off keys: adjust flags, the check boxes of the profile page and the
 // automatic calibration switches.
 constexpr const char* kSwitchKeys[] = {
-    "AP.p_vxON", "AP.p_yxON", "AP.p_dxON", "AP.p_dyON", "AP.p_k4ON", "AP.p_k3ON",
-    "AP.p_k2ON", "AP.p_inter", "AP.p_bbf", "AP.autodl", "AP.a_pos", "AP.a_M",
+    "AP.p_vxON", "AP.p_yxON",  "AP.p_dxON", "AP.p_dyON", "AP.p_k4ON", "AP.p_k3ON",
+    "AP.p_k2ON", "AP.p_inter", "AP.p_bbf",  "AP.autodl", "AP.a_pos",  "AP.a_M",
 };
 
 std::string trimmed(const char* stored) {

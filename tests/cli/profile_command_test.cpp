@@ -55,16 +55,18 @@ TEST(ProfileCommand, NewProfileReadsBackAndChangesWithinTheLimits) {
   const struct {
     const char* field;
     const char* value;
-  } expected[] = {{"lng", "288.5"}, {"lat", "-33.4"}, {"alt", "850"}, {"tz", "-14400"},
-                  {"az", "123.4"},  {"ev", "38.5"},   {"rot", "2.5"}, {"vx", "62"},
+  } expected[] = {{"lng", "288.5"}, {"lat", "-33.4"}, {"alt", "850"},   {"tz", "-14400"},
+                  {"az", "123.4"},  {"ev", "38.5"},   {"rot", "2.5"},   {"vx", "62"},
                   {"cx", "1280"},   {"cy", "720"},    {"lid", "Andes"}, {"sid", "AN1"},
                   {"k3", "0.06"}};
   for (const auto& e : expected) EXPECT_EQ(shown(show.out, e.field), e.value) << e.field;
 
   // The page's captions, the file's names and the settings keys all name fields;
   // a rotation above 180 degrees comes back into the range as on the page.
-  CliRun set = runKv2cli("profile set cam1 fovh=58.5 rot=200 AP.p_ev=40 memo='roof camera' "
-                         "--home " + q(home.path()));
+  CliRun set = runKv2cli(
+      "profile set cam1 fovh=58.5 rot=200 AP.p_ev=40 memo='roof camera' "
+      "--home " +
+      q(home.path()));
   ASSERT_EQ(set.status, 0) << set.out;
   EXPECT_NE(set.out.find("rot=-160\n"), std::string::npos) << set.out;
   show = runKv2cli("profile show " + q(file));
@@ -92,14 +94,13 @@ TEST(ProfileCommand, RefusedFieldsAndValuesLeaveTheFileAsItWas) {
     const char* pairs;
     const char* named;  // what the message must name
   } cases[] = {
-      {"az=400", "az"},           {"ev=-91", "ev"},          {"k3=abc", "k3"},
-      {"fovh=-1", "fovh"},        {"tz=1.5", "tz"},          {"levL=0", "levL"},
-      {"cx=0", "cx"},             {"cy=99999", "cy"},        {"focus=3", "focus"},
-      {"az=100 lat=95", "lat"},   {"az", "az"},
+      {"az=400", "az"},     {"ev=-91", "ev"},         {"k3=abc", "k3"}, {"fovh=-1", "fovh"},
+      {"tz=1.5", "tz"},     {"levL=0", "levL"},       {"cx=0", "cx"},   {"cy=99999", "cy"},
+      {"focus=3", "focus"}, {"az=100 lat=95", "lat"}, {"az", "az"},
   };
   for (const auto& c : cases) {
-    const CliRun run = runKv2cli(std::string("profile set cam1 ") + c.pairs + " --home " +
-                                 q(home.path()));
+    const CliRun run =
+        runKv2cli(std::string("profile set cam1 ") + c.pairs + " --home " + q(home.path()));
     EXPECT_EQ(run.status, 2) << c.pairs << "\n" << run.out;
     EXPECT_NE(run.out.find(c.named), std::string::npos) << c.pairs << "\n" << run.out;
     EXPECT_EQ(test::readFile(file), before) << c.pairs;
@@ -121,18 +122,16 @@ TEST(ProfileCommand, RefusedFieldsAndValuesLeaveTheFileAsItWas) {
 TEST(SettingsCommand, GetsAndSetsKeysCheckedAgainstTheirLimits) {
   TempDir home;
   const std::string file = home.file("KV2_PARAM.KVS");
-  CliRun set =
-      runKv2cli("settings set AP.a_pos=1 AP.p_lat=-33.5 AP.p_tz=32400 AP.p_rot=270 --home " +
-                q(home.path()));
+  CliRun set = runKv2cli(
+      "settings set AP.a_pos=1 AP.p_lat=-33.5 AP.p_tz=32400 AP.p_rot=270 --home " + q(home.path()));
   ASSERT_EQ(set.status, 0) << set.out;
   EXPECT_NE(set.out.find("AP.p_rot=-90\n"), std::string::npos) << set.out;
   const CliRun get = runKv2cli("settings get AP.a_pos AP.p_lat AP.p_tz --home " + q(home.path()));
   EXPECT_EQ(get.out, "AP.a_pos=1\nAP.p_lat=-33.5\nAP.p_tz=32400\n");
   const std::string before = test::readFile(file);
-  for (const char* bad : {"AP.a_pos=2", "AP.p_lat=95", "AP.p_tz=3.5", "AP.p_lng=-1",
-                          "AP.p_k3=1.5", "AP.nokey=1", "AP.p_memo=a\nb"}) {
-    const CliRun run = runKv2cli("settings set AP.p_lid=X " + q(bad) + " --home " +
-                                 q(home.path()));
+  for (const char* bad : {"AP.a_pos=2", "AP.p_lat=95", "AP.p_tz=3.5", "AP.p_lng=-1", "AP.p_k3=1.5",
+                          "AP.nokey=1", "AP.p_memo=a\nb"}) {
+    const CliRun run = runKv2cli("settings set AP.p_lid=X " + q(bad) + " --home " + q(home.path()));
     EXPECT_EQ(run.status, 2) << bad << run.out;
     const std::string key = std::string(bad).substr(0, std::string(bad).find('='));
     EXPECT_NE(run.out.find(key), std::string::npos) << bad << "\n" << run.out;
@@ -150,10 +149,10 @@ struct Night {
   Night() {
     // No calibration: the record keeps the pointing analysed with.
     EXPECT_EQ(runKv2cli("settings set AP.a_pos=0 AP.a_M=0 --home " + q(home)).status, 0);
-    EXPECT_EQ(runKv2cli("synth " + q(clips) + " --kind sporadic --size 640x480 --quiet").status,
-              0);
+    EXPECT_EQ(runKv2cli("synth " + q(clips) + " --kind sporadic --size 640x480 --quiet").status, 0);
     EXPECT_EQ(runKv2cli("profile new east --lon 139 --lat 35 --alt 30 --tz 32400 --az 150 "
-                        "--el 30 --fov 56 --size 640x480 --home " + q(home))
+                        "--el 30 --fov 56 --size 640x480 --home " +
+                        q(home))
                   .status,
               0);
   }
@@ -167,8 +166,8 @@ TEST(ProfileCommand, AnalyzeUsesTheChosenOrTheDirectoryTablesProfile) {
   {
     SCOPED_TRACE("--profile");
     Night night;
-    const CliRun run = runKv2cli("analyze --quiet --profile east --home " + q(night.home) + " " +
-                                 q(night.clips));
+    const CliRun run =
+        runKv2cli("analyze --quiet --profile east --home " + q(night.home) + " " + q(night.clips));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("profile          east.XML  " + night.clips), std::string::npos)
         << run.out;
@@ -176,13 +175,13 @@ TEST(ProfileCommand, AnalyzeUsesTheChosenOrTheDirectoryTablesProfile) {
     EXPECT_NEAR(attribute(night.record(), "ev"), 30.0, 1e-4);
     // Analysed again with another profile, the clip's earlier record gives way.
     ASSERT_EQ(runKv2cli("profile set east az=200 --home " + q(night.home)).status, 0);
-    ASSERT_EQ(runKv2cli("analyze --quiet --profile east --home " + q(night.home) + " " +
-                        q(night.clips))
-                  .status,
-              0);
+    ASSERT_EQ(
+        runKv2cli("analyze --quiet --profile east --home " + q(night.home) + " " + q(night.clips))
+            .status,
+        0);
     EXPECT_NEAR(attribute(night.record(), "az"), 200.0, 1e-4);
-    const CliRun missing = runKv2cli("analyze --quiet --profile west --home " + q(night.home) +
-                                     " " + q(night.clips));
+    const CliRun missing =
+        runKv2cli("analyze --quiet --profile west --home " + q(night.home) + " " + q(night.clips));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.out.find("holds no profile"), std::string::npos) << missing.out;
   }
@@ -195,8 +194,7 @@ TEST(ProfileCommand, AnalyzeUsesTheChosenOrTheDirectoryTablesProfile) {
     EXPECT_NE(info.out.find("[ ] " + night.clips + "  profile east.XML\n"), std::string::npos)
         << info.out;
     EXPECT_NE(info.out.find("  east.XML\n"), std::string::npos) << info.out;
-    const CliRun run =
-        runKv2cli("analyze --quiet --home " + q(night.home) + " " + q(night.clips));
+    const CliRun run = runKv2cli("analyze --quiet --home " + q(night.home) + " " + q(night.clips));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("profile          east.XML  " + night.clips), std::string::npos)
         << run.out;
