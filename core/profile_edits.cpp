@@ -83,16 +83,18 @@ bool editProfileValue(AppState& state, int editor, const std::string& text, std:
   return true;
 }
 
+// The steps are powers of ten held in floats: 10 x 10 may come out a hair
+// below 100, so the limits are compared with a margin of a tenth.
 void stepCommonStep(AppState& state, int direction) {
   float& step = state.settings.pstep;
-  if (direction < 0 && step > 0.001f) step /= 10.0f;
-  if (direction > 0 && step < 100.0f) step *= 10.0f;
+  if (direction < 0 && step > 0.001f * 1.1f) step /= 10.0f;
+  if (direction > 0 && step < 100.0f / 1.1f) step *= 10.0f;
 }
 
 void stepConvergenceLimit(AppState& state, int direction) {
   float& limit = state.settings.profile.p_ddpix;
-  if (direction < 0 && limit > 0.0000001f) limit /= 10.0f;
-  if (direction > 0 && limit < 0.1f) limit *= 10.0f;
+  if (direction < 0 && limit > 0.0000001f * 1.1f) limit /= 10.0f;
+  if (direction > 0 && limit < 0.1f / 1.1f) limit *= 10.0f;
 }
 
 int profileSwitch(const AppState& state, ProfileSwitch which) {
