@@ -90,14 +90,14 @@ void CPageProfile::buildButtons() {
 
   // Below the editors: steps, moves, adjustments, analysis.
   const int y1 = 140, y2 = 154, y3 = 168;
-  step_ = label(kStepLabelId, 4, y1 + 1, 40, 10);  // "step" and AP.pstep
-  arrows(kStepArrowsId, 44, y1, Qt::Horizontal, [this](int d) { stepCommon(d); });
-  ddpix_ = label(kDdpixLabelId, 68, y1 + 1, 64, 10);
-  arrows(kDdpixArrowsId, 132, y1, Qt::Horizontal, [this](int d) { stepDdpix(d); });
+  step_ = label(kStepLabelId, 4, y1 + 1, 48, 10);  // "step" and AP.pstep
+  arrows(kStepArrowsId, 52, y1, Qt::Horizontal, [this](int d) { stepCommon(d); });
+  ddpix_ = label(kDdpixLabelId, 76, y1 + 1, 72, 10);
+  arrows(kDdpixArrowsId, 148, y1, Qt::Horizontal, [this](int d) { stepDdpix(d); });
   auto* move = new QLabel("move", this);
-  placeInLayoutUnits(move, 158, y1 + 1, 20, 10);
-  arrows(kMoveXId, 178, y1, Qt::Horizontal, [this](int d) { nudge(0, d); });
-  arrows(kMoveYId, 200, y1, Qt::Vertical, [this](int d) { nudge(1, d); });
+  placeInLayoutUnits(move, 172, y1 + 1, 20, 10);
+  arrows(kMoveXId, 192, y1, Qt::Horizontal, [this](int d) { nudge(0, d); });
+  arrows(kMoveYId, 214, y1, Qt::Vertical, [this](int d) { nudge(1, d); });
   connect(button("adj pos all", kAdjustAllId, 4, y2, 44), &QPushButton::clicked, this,
           [this] { adjustAll(); });
   connect(button("pos 3", kPos3Id, 50, y2, 28), &QPushButton::clicked, this,

@@ -19,9 +19,9 @@ namespace {
 // Four columns of eight editors below the page's buttons.
 constexpr int kTop = 34;
 constexpr int kRowHeight = 13;
-constexpr int kColumnWidth = 82;
-constexpr int kLabelWidth = 30;
-constexpr int kEditWidth = 40;
+constexpr int kColumnWidth = 72;
+constexpr int kLabelWidth = 26;
+constexpr int kEditWidth = 30;
 
 int xOf(int editor) { return 4 + (editor / 8) * kColumnWidth; }
 int yOf(int editor) { return kTop + (editor % 8) * kRowHeight; }
@@ -46,7 +46,7 @@ ProfileEditorBlock::ProfileEditorBlock(AppState& state, QWidget* page)
       auto* edit = new QLineEdit(page);
       setControlId(edit, kFirstEditorControlId + 5 * e);
       edit->setMaxLength(255);
-      placeInLayoutUnits(edit, xOf(e) + kLabelWidth, yOf(e), kEditWidth + 8, 12);
+      placeInLayoutUnits(edit, xOf(e) + kLabelWidth, yOf(e), kEditWidth + 10, 12);
       connect(edit, &QLineEdit::editingFinished, this, [this, e] { onTextEdited(e); });
       texts_[e] = edit;
       continue;
@@ -62,9 +62,9 @@ ProfileEditorBlock::ProfileEditorBlock(AppState& state, QWidget* page)
     def.limitMode = std::string(row.caption) == "rot" ? kKdNoLimit : kKdClamp;
     def.carry = -1;
     def.caption = row.caption;
-    def.labelWidth = kLabelWidth - (row.flagKey ? 8 : 0);
+    def.labelWidth = kLabelWidth - (row.flagKey ? 10 : 0);  // the box takes the rest
     def.onFlag = row.flagKey ? &shadow_[e].on : nullptr;
-    def.x = xOf(e) + (row.flagKey ? 8 : 0);
+    def.x = xOf(e);
     def.y = yOf(e);
     def.editWidth = kEditWidth;
     def.firstId = kFirstEditorControlId + 5 * e;
