@@ -124,12 +124,17 @@ TEST_F(PageProfileTest, HeightSettingPlacesThePointsAtTheChosenHeights) {
 
   const int row = appState().clips->GetInt(0, ClipCol::oline);
   CKTABLE& o = *appState().objects;
-  o.SetFloat(row, ObjCol::h1, 100.0f);
+  o.SetFloat(row, ObjCol::h1, 100.4f);
   o.SetFloat(row, ObjCol::h2, 80.0f);
   int saved = 0;
   analysisDriver().writeRecord = [&](AppState&) { return ++saved, 1; };
   {
     CHeightDlg dialog(appState(), row, page);
+    // Opening shows the heights; it stores neither the spinners' whole numbers
+    // nor the bottom of their range.
+    EXPECT_FLOAT_EQ(o.GetFloat(row, ObjCol::h1), 100.4f);
+    EXPECT_FLOAT_EQ(o.GetFloat(row, ObjCol::h2), 80.0f);
+    EXPECT_EQ(dialog.heightBox(1)->value(), 100);
     EXPECT_EQ(findControl<QLabel>(&dialog, CHeightDlg::kClipNameId)->text(), "M20100812_231504");
     EXPECT_EQ(findControl<QLabel>(&dialog, CHeightDlg::kEv1Id)->text(), "Pos1 ev=52.25");
     dialog.heightBox(1)->setValue(120);
