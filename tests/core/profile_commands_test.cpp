@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "core/profile_edits.h"
 #include "core/profile_store.h"
@@ -59,8 +61,15 @@ TEST_F(ProfileCommandsTest, SweepRunsTwentySevenPointingsAndPutsThePointingBack)
   p.p_az = 100.0f;
   p.p_ev = 40.0f;
   p.p_rot = -2.0f;
+  std::snprintf(state().settings.outdir, sizeof state().settings.outdir, "%s", home.path().c_str());
   // No replay thread here: each run ends at once, the pointing still moves.
   EXPECT_EQ(analyzePointingSweep(state()), 27);
+  // One period summary per run, numbered by its group.
+  for (int group : {1, 14, 27})
+    EXPECT_TRUE(
+        std::filesystem::exists(home.file("M000000_00_000__" + std::to_string(group) + ".csv")))
+        << group;
+  EXPECT_FALSE(std::filesystem::exists(home.file("M000000_00_000__28.csv")));
   EXPECT_FLOAT_EQ(p.p_az, 100.0f);
   EXPECT_FLOAT_EQ(p.p_ev, 40.0f);
   EXPECT_FLOAT_EQ(p.p_rot, -2.0f);
