@@ -10,21 +10,27 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "app/cli/progress_status.h"
+#include "astro/calibration/profile_file.h"
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
-#include "core/storage/clip_files.h"
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/engine_slots.h"
+#include "core/profile_store.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/table_schemas.h"
 #include "platform/headless/headless_ui.h"
 #include "platform/message_queue.h"
@@ -48,18 +54,85 @@ bool hasVideo(CKTABLE& clips, int line) {
   return clips.IsLinePresent(line) && (clips.GetUnsigned(line, ClipCol::MT) & kVideoFlags) != 0;
 }
 
-// Lists the given directories as the used ones (the table's own lines are
-// left unused; nothing of it is saved) and scans them.
-int listClips(AppState& state, const std::vector<std::string>& dirs) {
+// The profile each listed directory is read with, in the order "read dir"
+// reads them, and how many clips keep the profile of their earlier record.
+struct ProfileUse {
+  std::vector<std::pair<std::string, std::string>> byDirectory;  // profile, directory
+  int ownRecord = 0;
+};
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  const auto ca = std::filesystem::weakly_canonical(a, ec1);
+  const auto cb = std::filesystem::weakly_canonical(b, ec2);
+  if (ec1 || ec2) return a == b;
+  return ca == cb;
+}
+
+// The line of the directory table that lists dir, or -1.
+int directoryLine(CKTABLE& table, const std::string& dir) {
+  for (int line = 0; line < table.lineCount(); ++line)
+    if (table.IsLinePresent(line) && sameDirectory(table.GetTextOrEmpty(line, DirCol::dir), dir))
+      return line;
+  return -1;
+}
+
+// Lists the given directories as the used ones and scans them as "read
+// dir" does: a directory the table lists is read with the profile the table
+// names for it; the others are added for this run (nothing of the table is
+// saved). With a profile chosen on the command line every directory is
+// added without one, and every listed clip, one with an earlier record too,
+// takes the chosen profile.
+int listClips(AppState& state, const std::vector<std::string>& dirs, const Settings* chosen,
+              ProfileUse* use) {
+  const bool chosenProfile = chosen != nullptr;
+  const std::string chosenName = state.currentProfileName;
   state.settings.dirrange = 0;
-  setAllDirectoriesUse(*state.clipDirs, 0);
-  for (const std::string& dir : dirs) appendClipDirectory(*state.clipDirs, dir);
-  return ReadDirectories(state);
+  CKTABLE& table = *state.clipDirs;
+  setAllDirectoriesUse(table, 0);
+  for (const std::string& dir : dirs) {
+    const int line = chosenProfile ? -1 : directoryLine(table, dir);
+    if (line >= 0)
+      table.SetUnsigned(line, DirCol::use, 1);
+    else
+      appendClipDirectory(table, dir);
+  }
+  if (use) {
+    *use = ProfileUse{};
+    std::string name = state.currentProfileName;
+    for (int line = 0; line < table.lineCount(); ++line) {
+      if (!table.IsLinePresent(line) || table.GetInt(line, DirCol::use) != 1) continue;
+      const std::string own = table.GetTextOrEmpty(line, DirCol::profile);
+      if (!own.empty()) name = own;
+      use->byDirectory.emplace_back(name.empty() ? "(settings)" : name,
+                                    table.GetTextOrEmpty(line, DirCol::dir));
+    }
+  }
+  const int count = ReadDirectories(state);
+  CKTABLE& clips = *state.clips;
+  for (int line = 0; line < clips.lineCount(); ++line) {
+    if (!hasVideo(clips, line)) continue;
+    if (!(clips.GetUnsigned(line, ClipCol::MT) & kFlagAnalysisRecord)) continue;
+    if (!chosenProfile) {
+      if (use) ++use->ownRecord;
+      continue;
+    }
+    // The frame size stays the clip's own.
+    const int cx = clips.GetInt(line, ClipCol::cx), cy = clips.GetInt(line, ClipCol::cy);
+    // The chosen profile as loaded: the scan has made the first clip current
+    // since, with the profile of its record.
+    profileToRecord(*chosen, clips, line);
+    clips.SetInt(line, ClipCol::cx, cx);
+    clips.SetInt(line, ClipCol::cy, cy);
+    clips.SetText(line, ClipCol::profile, chosenName.c_str());
+  }
+  return count;
 }
 
 // clips, objects, objects per class, the clips whose record could not be
 // written or whose analysis a limit cut short, and the time taken.
-void printSummary(AppState& state, int unwritten, int cut, double seconds) {
+void printSummary(AppState& state, const ProfileUse& profiles, int unwritten, int cut,
+                  double seconds) {
   CKTABLE& clips = *state.clips;
   CKTABLE& objects = *state.objects;
   int clipCount = 0, analysed = 0, objectCount = 0;
@@ -78,6 +151,9 @@ void printSummary(AppState& state, int unwritten, int cut, double seconds) {
       row = objects.GetInt(row, ObjCol::olinenext);
     }
   }
+  for (const auto& [profile, dir] : profiles.byDirectory)
+    std::printf("%-16s %s  %s\n", "profile", profile.c_str(), dir.c_str());
+  if (profiles.ownRecord > 0) std::printf("%-16s %8d\n", "record profile", profiles.ownRecord);
   std::printf("%-16s %8d\n", "clips", clipCount);
   std::printf("%-16s %8d\n", "analysed", analysed);
   std::printf("%-16s %8d\n", "objects", objectCount);
@@ -172,8 +248,8 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
     const double fps = clipSeconds > 0 ? s.analysis.fieldNo / clipSeconds : 0;
     const double left = allSeconds / done * (videos - done);
     char text[256];
-    std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done,
-                  videos, name, fps, left);
+    std::snprintf(text, sizeof text, "clip %d of %d %s  %.0f frames/s  %.0f s left", done, videos,
+                  name, fps, left);
     showProgressStatus(text);
   };
   installEngineSlots(driver);
@@ -265,7 +341,22 @@ int runAnalyze(const Args& args) {
     AppState& state = appState();
     const bool quiet = args.has("quiet") || jobs > 1;
     state.settings.a_log = args.has("log") ? 1 : 0;
-    const int listed = listClips(state, args.positional());
+    const std::string chosen = args.value("profile");
+    std::unique_ptr<Settings> chosenSettings;  // large: not on the stack
+    if (args.has("profile")) {
+      const std::string path = profilePath(state.programDir, chosen);
+      if (path.empty() || !loadProfileFile(state, path)) {
+        if (!workers.isWorker())
+          std::fprintf(stderr, "kv2cli analyze: %s holds no profile\n",
+                       path.empty() ? chosen.c_str() : path.c_str());
+        status = 2;
+        return;
+      }
+      state.currentProfileName = std::filesystem::path(path).filename().string();
+      chosenSettings = std::make_unique<Settings>(state.settings);
+    }
+    ProfileUse profiles;
+    const int listed = listClips(state, args.positional(), chosenSettings.get(), &profiles);
     if (!workers.isWorker()) reportSkippedVideos(state);
     if (listed <= 0) {
       if (!workers.isWorker())
@@ -278,12 +369,12 @@ int runAnalyze(const Args& args) {
     if (workers.isWorker()) return;
     if (jobs > 1) {
       workersOk = workers.wait() && workersOk;
-      listClips(state, args.positional());  // the workers' records
+      listClips(state, args.positional(), nullptr, nullptr);  // the workers' records
     }
     endProgressStatus();
     const int unwritten = claims.count(ClipClaims::kUnwritten);
     const int cut = claims.count(ClipClaims::kCut);
-    printSummary(state, unwritten, cut,
+    printSummary(state, profiles, unwritten, cut,
                  std::chrono::duration<double>(Clock::now() - start).count());
     if (status == 0 && (unwritten > 0 || cut > 0)) status = 3;
   });
@@ -298,7 +389,7 @@ int runAnalyze(const Args& args) {
 const CommandRegistration kRegistration{
     Command{"analyze",
             "analyse every clip of clip directories and write their analysis records",
-            "usage: kv2cli analyze [--home DIR] [--log] [--jobs N] DIR...\n\n"
+            "usage: kv2cli analyze [--home DIR] [--profile NAME|FILE] [--log] [--jobs N] DIR...\n\n"
             "Lists the clips of each DIR and its subdirectories (except Trash) as \"read dir\"\n"
             "does, analyses every clip with a video as \"analyze all\" does and writes each\n"
             "clip's analysis record (<base name>A.XML) beside it. A progress line shows the\n"
@@ -306,6 +397,14 @@ const CommandRegistration kRegistration{
             "terminal, one line per clip in a pipe or file); a summary of clips, objects,\n"
             "classes and time ends the run. The settings and tables of the program\n"
             "directory are read but never written.\n\n"
+            "The profile: --profile NAME (a file of PROF, see kv2cli profile) or FILE\n"
+            "analyses every clip with that profile, a clip with an earlier record too.\n"
+            "Without it, a DIR that the clip directory table (KV2_DIR.csv) lists with a\n"
+            "profile is read with that profile, as \"read dir\" does; the profile then stays\n"
+            "in force for the directories read after it; a clip with an earlier record\n"
+            "keeps that record's profile; otherwise the settings' profile is used. The\n"
+            "summary names the profile of each directory and counts the clips that kept\n"
+            "their record's.\n\n"
             "With the settings' \"adjust pos\" (AP.a_pos) or \"adjust mag\" (AP.a_M) on, each\n"
             "clip is calibrated first (star links, pointing, photometric line) and its record\n"
             "carries the adjusted profile; --no answers the question about a poor link fit\n"
@@ -325,7 +424,9 @@ const CommandRegistration kRegistration{
             "247 fatal error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
-             {"jobs", true, "number of processes sharing the clips (default 1)", "N", ValueKind::WholeNumber}},
+             {"profile", true, "analyse with this profile (PROF/NAME or a file)", "NAME|FILE"},
+             {"jobs", true, "number of processes sharing the clips (default 1)", "N",
+              ValueKind::WholeNumber}},
             runAnalyze}};
 
 }  // namespace

@@ -2,10 +2,13 @@
 // it loaded and shuts down again (which writes the tables and the settings).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/cli/command.h"
 #include "app/cli/credit_lines.h"
+#include "astro/calibration/profile_file.h"
 #include "core/app_state.h"
+#include "core/profile_store.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/settings_file.h"
@@ -41,9 +44,15 @@ void printInfo(bool settingsFound) {
       std::printf("  %s\n", state.eClasses->GetTextOrEmpty(line, EClassCol::e_class));
   std::printf("clip directories: %d\n", presentLines(state.clipDirs));
   for (int line = 0; line < state.clipDirs->lineCount(); ++line)
-    if (state.clipDirs->IsLinePresent(line))
-      std::printf("  %s %s\n", state.clipDirs->GetUnsigned(line, DirCol::use) ? "[x]" : "[ ]",
-                  state.clipDirs->GetTextOrEmpty(line, DirCol::dir));
+    if (state.clipDirs->IsLinePresent(line)) {
+      const char* profile = state.clipDirs->GetTextOrEmpty(line, DirCol::profile);
+      std::printf("  %s %s%s%s\n", state.clipDirs->GetUnsigned(line, DirCol::use) ? "[x]" : "[ ]",
+                  state.clipDirs->GetTextOrEmpty(line, DirCol::dir), *profile ? "  profile " : "",
+                  profile);
+    }
+  const std::vector<std::string> profiles = listProfiles(state.programDir);
+  std::printf("profiles (%s): %zu\n", kProfileDirName, profiles.size());
+  for (const std::string& name : profiles) std::printf("  %s\n", name.c_str());
   std::printf("output directory: %s\n", settings.outdir);
   std::printf("frame size: %d x %d\n", settings.cx, settings.cy);
   std::fflush(stdout);
@@ -65,7 +74,8 @@ CommandRegistration registration({
     "Runs the start-up of the program: reads the settings file KV2_PARAM.KVS, the\n"
     "leap-second table, the ground map, the star catalogue, the stream catalogue\n"
     "and the E-class and clip-directory tables of the program directory, prints\n"
-    "what it loaded and shuts down again, which writes KV2_EClass.csv, KV2_DIR.csv\n"
+    "what it loaded (each clip directory with the profile chosen for it, and the\n"
+    "profiles of PROF) and shuts down again, which writes KV2_EClass.csv, KV2_DIR.csv\n"
     "and the settings file as the desktop program does.\n\n"
     "Exit status: 0 started, 1 the start-up failed (ground map or star catalogue\n"
     "missing; nothing is written), 2 no program directory, 247 fatal error.",
