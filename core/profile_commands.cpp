@@ -44,26 +44,4 @@ int addObjectToClip(AppState& state) {
   return row;
 }
 
-int analyzePointingSweep(AppState& state) {
-  if (!currentClipPresent(state)) return 0;
-  CameraProfile& p = state.settings.profile;
-  const float az = p.p_az, ev = p.p_ev, rot = p.p_rot;
-  constexpr float kOffsets[] = {-0.3f, 0.0f, 0.3f};
-  int run = 0;
-  for (float dAz : kOffsets)
-    for (float dEv : kOffsets)
-      for (float dRot : kOffsets) {
-        if (runControl().stopAll) break;
-        p.p_az = az + dAz;
-        p.p_ev = ev + dEv;
-        p.p_rot = rot + dRot;
-        analyzeClip(state);
-        WritePeriodSummary(state, ++run);
-      }
-  p.p_az = az;
-  p.p_ev = ev;
-  p.p_rot = rot;
-  return run;
-}
-
 }  // namespace kv2

@@ -1,7 +1,7 @@
 // The commands of the profile page that the engine carries out whole: "read
 // P" (a profile file chosen by the user becomes the profile in force),
-// "save A" (the current clip's record becomes its profile) and the pointing
-// sweep of "analyze" with the Ctrl key.
+// "save A" (the current clip's record becomes its profile) and "add a obj".
+// The pointing sweep of "analyze" with the Ctrl key is pointing_series.*.
 #pragma once
 
 namespace kv2 {
@@ -18,12 +18,6 @@ int readChosenProfile(AppState& state);
 // ("<clip>A.XML") becomes the clip's profile and the current profile name.
 // Returns 1 when written, 0 without a current clip or when it failed.
 int saveClipRecordAsProfile(AppState& state);
-
-// "analyze" with Ctrl: the current clip analysed 27 times, with the
-// pointing moved by -0.3, 0 and +0.3 degrees in azimuth (outer), elevation
-// and rotation (inner); after run n the period summary is written with
-// group number n. The pointing is put back afterwards. Returns the runs made.
-int analyzePointingSweep(AppState& state);
 
 // "add a obj": an empty object row chained to the current clip, for points
 // clicked by hand ("click1", "click2"); it becomes the current object.

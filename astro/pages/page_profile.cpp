@@ -9,6 +9,7 @@
 #include "astro/calibration/photometric_fit.h"
 #include "astro/calibration/profile_calibration.h"
 #include "astro/calibration/profile_file.h"
+#include "astro/pages/pointing_series_view.h"
 #include "astro/pages/profile_editor_block.h"
 #include "astro/pages/profile_grid_defs.h"
 #include "core/analysis_driver.h"
@@ -268,7 +269,7 @@ void CPageProfile::fitMagnitudes() {
 void CPageProfile::analyze(bool ctrlHeld) {
   if (!currentClipPresent(appState())) return;
   if (ctrlHeld)
-    analyzePointingSweep(appState());
+    runPointingSeriesShown(this);
   else
     analyzeClip(appState());
   refresh();

@@ -52,29 +52,6 @@ TEST_F(ProfileCommandsTest, AddedObjectJoinsTheCurrentClipsChain) {
   EXPECT_EQ(state().currentObject, second);
 }
 
-TEST_F(ProfileCommandsTest, SweepRunsTwentySevenPointingsAndPutsThePointingBack) {
-  EXPECT_EQ(analyzePointingSweep(state()), 0);  // no clip
-  const int clip = clips().AppendLine();
-  clips().SetInt(clip, ClipCol::oline, -1);
-  state().currentClip = clip;
-  CameraProfile& p = state().settings.profile;
-  p.p_az = 100.0f;
-  p.p_ev = 40.0f;
-  p.p_rot = -2.0f;
-  std::snprintf(state().settings.outdir, sizeof state().settings.outdir, "%s", home.path().c_str());
-  // No replay thread here: each run ends at once, the pointing still moves.
-  EXPECT_EQ(analyzePointingSweep(state()), 27);
-  // One period summary per run, numbered by its group.
-  for (int group : {1, 14, 27})
-    EXPECT_TRUE(
-        std::filesystem::exists(home.file("M000000_00_000__" + std::to_string(group) + ".csv")))
-        << group;
-  EXPECT_FALSE(std::filesystem::exists(home.file("M000000_00_000__28.csv")));
-  EXPECT_FLOAT_EQ(p.p_az, 100.0f);
-  EXPECT_FLOAT_EQ(p.p_ev, 40.0f);
-  EXPECT_FLOAT_EQ(p.p_rot, -2.0f);
-}
-
 TEST_F(ProfileCommandsTest, StepArrowsKeepTheirLimits) {
   state().settings.pstep = 0.1f;
   for (int i = 0; i < 5; ++i) stepCommonStep(state(), -1);
