@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/clip_file_ops.h"
 #include "core/clip_select.h"
+#include "core/clip_time_adjust.h"
 #include "core/clip_trim.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
@@ -48,10 +49,14 @@ void CPageUty::buildSwitches() {
     int32_t* setting;
     int x, y;
   } boxes[] = {
-      {"adjust pos", 1145, &s.a_pos, 8, 26},     {"adjust mag", 1146, &s.a_M, 70, 26},
-      {"remask", 1159, &s.a_remake, 132, 26},    {"MScheck", 1148, &s.a_maskc, 8, 38},
-      {"set smag", 1160, &s.a_setsmag, 70, 38},  {"select err", 1150, &s.a_selecterr, 8, 54},
-      {"analyzelog", 1147, &s.a_log, 70, 54},    {"bbf check", 1149, &s.a_bbfc, 132, 54},
+      {"adjust pos", 1145, &s.a_pos, 8, 26},
+      {"adjust mag", 1146, &s.a_M, 70, 26},
+      {"remask", 1159, &s.a_remake, 132, 26},
+      {"MScheck", 1148, &s.a_maskc, 8, 38},
+      {"set smag", 1160, &s.a_setsmag, 70, 38},
+      {"select err", 1150, &s.a_selecterr, 8, 54},
+      {"analyzelog", 1147, &s.a_log, 70, 54},
+      {"bbf check", 1149, &s.a_bbfc, 132, 54},
       {"ecsv", 1151, &s.ecsv, 0, 0},
   };
   for (const auto& b : boxes) {
@@ -97,8 +102,8 @@ void CPageUty::buildFields() {
        0},
       {kKdFloat0, &s.a_h0, 1, 0, 1000, kKdClamp, -1, "H@Vi=0km/s(km)", 64, nullptr, 4, 119, 26, 0},
       {kKdInt, &s.peakf, 1, 1, 1000, kKdClamp, -1, "interval", 64, nullptr, 4, 132, 26, 0},
-      {kKdFloat, &state.timeShiftSeconds, 0.1, -1000, 1000, kKdClamp, -1, "+/- sec", 64, nullptr,
-       4, 145, 26, 0},
+      {kKdFloat, &state.timeShiftSeconds, 0.1, -1000, 1000, kKdClamp, -1, "+/- sec", 64, nullptr, 4,
+       145, 26, 0},
       {kKdInt, &s.u_trimhead, 1, 10, 100, kKdClamp, -1, "head", 34, &s.u_trimheadON, 112, 80, 26,
        0},
       {kKdInt, &s.u_trimtail, 1, 10, 100, kKdClamp, -1, "tail", 34, &s.u_trimtailON, 112, 93, 26,
@@ -131,10 +136,11 @@ void CPageUty::buildButtons() {
           [this] { deleteSelectedClip(); });
   connect(button("Move files", kMoveFilesId, 210, 92, 60), &QPushButton::clicked, this,
           [this] { openMoveFiles(); });
-  // The capture-log imports and the time adjustment are not built yet.
+  connect(button("TimeAdjust", kTimeAdjustId, 210, 136, 60), &QPushButton::clicked, this,
+          [this] { adjustTimes(); });
+  // The capture-log imports are not built yet.
   for (const auto& [text, id, y] : {std::tuple{"Ccsv->A.XML", kCaptureRecordsId, 108},
-                                    std::tuple{"Ccsv->Prof", kCaptureProfileId, 122},
-                                    std::tuple{"TimeAdjust", kTimeAdjustId, 136}}) {
+                                    std::tuple{"Ccsv->Prof", kCaptureProfileId, 122}}) {
     QPushButton* later = button(text, id, 210, y, 60);
     later->setEnabled(false);
     later->setToolTip("not available yet");
@@ -234,6 +240,13 @@ void CPageUty::trimAll() {
   AppState& state = appState();
   if (!state.replayThread) return;
   TrimListedClips(state, *state.replayThread, listedClips());
+  uiHooks().refreshPage(PageId::All);
+}
+
+void CPageUty::adjustTimes() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  AdjustListedClipTimes(appState(), listedClips());
+  QApplication::restoreOverrideCursor();
   uiHooks().refreshPage(PageId::All);
 }
 

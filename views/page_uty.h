@@ -57,6 +57,8 @@ class CPageUty : public CKPage {
   void makePeakHold();
   void trimCurrent();
   void trimAll();
+  // "TimeAdjust": the listed clips' times move by "+/- sec".
+  void adjustTimes();
   void writeObjectCsv();
   void deleteSelectedClip();
   void openMoveFiles();

@@ -33,9 +33,9 @@ class ClassChangeTest : public ReportTest {
       s.eClasses->SetText(line, EClassCol::e_class, name);
     }
     installEngineSlots(analysisDriver());  // the analysis record is written by its slot
-    clip = 1;  // M20100813_021012: a sporadic meteor and a plane
-    sporadic = clips().GetInt(clip, ClipCol::oline);
-    ASSERT_STREQ(objects().GetTextOrEmpty(sporadic, ObjCol::class_), "spo");
+    clip = 0;                              // M20100812_231504: a Perseid and noise
+    meteor = clips().GetInt(clip, ClipCol::oline);
+    ASSERT_STREQ(objects().GetTextOrEmpty(meteor, ObjCol::class_), "PER");
   }
 
   std::string summaryRows() {
@@ -62,7 +62,7 @@ class ClassChangeTest : public ReportTest {
   }
 
   int clip = -1;
-  int sporadic = -1;
+  int meteor = -1;
 };
 
 TEST_F(ClassChangeTest, AnEClassGivenByHandIsInTheRecordAndTheExports) {
@@ -71,10 +71,12 @@ TEST_F(ClassChangeTest, AnEClassGivenByHandIsInTheRecordAndTheExports) {
 
   AppState& s = appState();
   s.currentClip = clip;
-  s.currentObject = sporadic;
+  s.currentObject = meteor;
   ASSERT_EQ(chooseEClass(s, 1), 1);
-  EXPECT_STREQ(objects().GetTextOrEmpty(sporadic, ObjCol::class_), "_bird");
-  EXPECT_EQ(objects().GetUnsigned(sporadic, ObjCol::m), 1u);
+  EXPECT_STREQ(objects().GetTextOrEmpty(meteor, ObjCol::class_), "_bird");
+  EXPECT_EQ(objects().GetUnsigned(meteor, ObjCol::m), 1u);
+  // The clip's summary follows its brightest object.
+  EXPECT_STREQ(clips().GetTextOrEmpty(clip, ClipCol::class_), "_bird");
 
   // Read back from disk over the clip's line: the chain is replaced by the
   // record's objects.
@@ -83,7 +85,7 @@ TEST_F(ClassChangeTest, AnEClassGivenByHandIsInTheRecordAndTheExports) {
   EXPECT_STREQ(objects().GetTextOrEmpty(first, ObjCol::class_), "_bird");
   EXPECT_EQ(objects().GetUnsigned(first, ObjCol::m), 1u);
   const int second = objects().GetInt(first, ObjCol::olinenext);
-  EXPECT_STREQ(objects().GetTextOrEmpty(second, ObjCol::class_), "_plane");
+  EXPECT_STREQ(objects().GetTextOrEmpty(second, ObjCol::class_), "__noise");
 
   const std::string rows = summaryRows();
   EXPECT_NE(rows.find("_bird"), std::string::npos) << rows;
@@ -97,9 +99,9 @@ TEST_F(ClassChangeTest, WithoutACurrentObjectOrWithABadRowNothingChanges) {
   s.currentClip = clip;
   s.currentObject = -1;
   EXPECT_EQ(chooseEClass(s, 1), 0);
-  s.currentObject = sporadic;
+  s.currentObject = meteor;
   EXPECT_EQ(chooseEClass(s, 7), 0);
-  EXPECT_STREQ(objects().GetTextOrEmpty(sporadic, ObjCol::class_), "spo");
+  EXPECT_STREQ(objects().GetTextOrEmpty(meteor, ObjCol::class_), "PER");
   EXPECT_FALSE(std::ifstream(analysisRecordPath(clips(), clip)).good());
 }
 
