@@ -196,8 +196,7 @@ TrimOutcome TrimCurrentClip(AppState& state, CReplayThread& replay) {
   clips.SetInt(clip, ClipCol::tail, counts.tail);
   state.settings.p_head = counts.head;
   if (plan.first > 1)
-    shiftFrames(state, clip, state.settings.p_inter ? 2 * (plan.first - 1)
-                                                            : plan.first - 1);
+    shiftFrames(state, clip, state.settings.p_inter ? 2 * (plan.first - 1) : plan.first - 1);
   const uint32_t files = clips.GetUnsigned(clip, ClipCol::MT);
   if (files & kFlagAnalysisRecord) WriteAnalysisRecord(state);
   if (files & kFlagCaptureRecord) patchCaptureRecord(directory + "/" + base + ".xml", counts);

@@ -1,11 +1,11 @@
 // Finding a clip's line in a capture list and replacing fields of it, on any
 // bytes: no read outside the text, and the fields before the replaced one
 // stay as they were.
+#include "core/storage/capture_csv.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "core/storage/capture_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 // The list definitions of the clip grids ("KC", "KC3", "KC5") and object grids
-// ("KO", "KO3", "KO5") of the pages: the columns shown by default come first, every other column of the
-// table follows hidden, ready for the Row Select dialog.
+// ("KO", "KO3", "KO5") of the pages: the columns shown by default come first, every other column of
+// the table follows hidden, ready for the Row Select dialog.
 #pragma once
 
 #include "ui/ck_list_def.h"

@@ -94,8 +94,14 @@ struct FieldText {
   const char* unit;
 };
 const FieldText kFieldTexts[CPageClass::kFieldCount] = {
-    {"noise <", "sec"}, {"(flash)>", "pixel"}, {"fast  >", "deg/sec"}, {"slow  <", "deg/sec"},
-    {"curve >", "deg"}, {"+days", ""},         {"Nr", ""},             {"Nv", ""},
+    {"noise <", "sec"},
+    {"(flash)>", "pixel"},
+    {"fast  >", "deg/sec"},
+    {"slow  <", "deg/sec"},
+    {"curve >", "deg"},
+    {"+days", ""},
+    {"Nr", ""},
+    {"Nv", ""},
 };
 
 }  // namespace
@@ -116,22 +122,22 @@ void CPageClass::buildFields() {
   placeInLayoutUnits(streamGroup, 188, 16, 62, 54);
   // kind, variable, step, min, max, mode, carry, caption, label width, flag, x, y, width, id
   defs_ = {{
-      {kKdFloat, &s.c_tmin, 0.01, 0, 10, kKdClamp, -1, kFieldTexts[kTmin].caption, 30, nullptr,
-       8, 26, 28, 0},
-      {kKdInt, &s.c_smax, 50, 1, 1000000, kKdClamp, -1, kFieldTexts[kSmax].caption, 30, nullptr,
-       8, 40, 28, 0},
-      {kKdFloat, &s.c_vmax, 0.1, 0, 1000, kKdClamp, -1, kFieldTexts[kVmax].caption, 30, nullptr,
-       8, 54, 28, 0},
-      {kKdFloat, &s.c_vmin, 0.1, 0, 1000, kKdClamp, -1, kFieldTexts[kVmin].caption, 30, nullptr,
-       96, 26, 28, 0},
-      {kKdFloat, &s.c_cmax, 0.01, 0, 10, kKdClamp, -1, kFieldTexts[kCmax].caption, 30, nullptr,
-       96, 40, 28, 0},
+      {kKdFloat, &s.c_tmin, 0.01, 0, 10, kKdClamp, -1, kFieldTexts[kTmin].caption, 30, nullptr, 8,
+       26, 28, 0},
+      {kKdInt, &s.c_smax, 50, 1, 1000000, kKdClamp, -1, kFieldTexts[kSmax].caption, 30, nullptr, 8,
+       40, 28, 0},
+      {kKdFloat, &s.c_vmax, 0.1, 0, 1000, kKdClamp, -1, kFieldTexts[kVmax].caption, 30, nullptr, 8,
+       54, 28, 0},
+      {kKdFloat, &s.c_vmin, 0.1, 0, 1000, kKdClamp, -1, kFieldTexts[kVmin].caption, 30, nullptr, 96,
+       26, 28, 0},
+      {kKdFloat, &s.c_cmax, 0.01, 0, 10, kKdClamp, -1, kFieldTexts[kCmax].caption, 30, nullptr, 96,
+       40, 28, 0},
       {kKdInt, &s.c_ddays, 1, -100, 100, kKdClamp, -1, kFieldTexts[kDdays].caption, 22, nullptr,
        192, 26, 24, 0},
-      {kKdFloat, &s.c_Nr, 0.1, 0, 20, kKdClamp, -1, kFieldTexts[kNr].caption, 22, nullptr, 192,
-       40, 24, 0},
-      {kKdFloat, &s.c_Nv, 0.1, 0, 20, kKdClamp, -1, kFieldTexts[kNv].caption, 22, nullptr, 192,
-       54, 24, 0},
+      {kKdFloat, &s.c_Nr, 0.1, 0, 20, kKdClamp, -1, kFieldTexts[kNr].caption, 22, nullptr, 192, 40,
+       24, 0},
+      {kKdFloat, &s.c_Nv, 0.1, 0, 20, kKdClamp, -1, kFieldTexts[kNv].caption, 22, nullptr, 192, 54,
+       24, 0},
   }};
   fields_ = new CKDEditGroup(defs_.data(), kFieldCount, kFieldsId, this);
   for (int i = kTmin; i <= kCmax; ++i) {

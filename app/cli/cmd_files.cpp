@@ -58,7 +58,8 @@ int dryRun(AppState& state, const std::vector<int>& listed, const DispatchCriter
     for (const std::string& name : clipFileNames(directory, base)) {
       bool goes = target;
       if (!target && op == Operation::Delete) {
-        goes = (c.thumbnails && name == base + "T.jpg") || (c.analysisRecords && name == base + "A.XML");
+        goes = (c.thumbnails && name == base + "T.jpg") ||
+               (c.analysisRecords && name == base + "A.XML");
       }
       if (goes) std::printf("would %s %s/%s\n", verb, directory.c_str(), name.c_str());
     }
@@ -79,7 +80,8 @@ int runFiles(const Args& args, Operation op) {
   }
   if (!args.has("time-interval") && !args.has("non-classified") && !args.has("eclass") &&
       !(op == Operation::Delete && (args.has("records") || args.has("thumbnails")))) {
-    std::fprintf(stderr, "kv2cli %s: choose the clips (--time-interval, --non-classified, --eclass)\n",
+    std::fprintf(stderr,
+                 "kv2cli %s: choose the clips (--time-interval, --non-classified, --eclass)\n",
                  name);
     return 2;
   }
@@ -191,8 +193,9 @@ CommandRegistration copyRegistration({
 CommandRegistration deleteRegistration({
     "delete",
     "delete the files of the clips that match criteria (by the removal settings)",
-    std::string("usage: kv2cli delete [--home DIR] [criteria] [--records] [--thumbnails]\n"
-                "                     [--trash-dir|--trash|--erase] [--dry-run] [--yes|--no] DIR...\n\n") +
+    std::string(
+        "usage: kv2cli delete [--home DIR] [criteria] [--records] [--thumbnails]\n"
+        "                     [--trash-dir|--trash|--erase] [--dry-run] [--yes|--no] DIR...\n\n") +
         kCriteriaHelp +
         "Of the clips that match no criterion, --records deletes the analysis record\n"
         "(A.XML) and --thumbnails the T.jpg image. Files go to the folder Trash of\n"

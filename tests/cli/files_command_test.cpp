@@ -36,7 +36,8 @@ class FilesCommand : public ::testing::Test {
       if (text.find(" class=\"__") != std::string::npos &&
           text.find("<korvane_record") != std::string::npos) {
         const size_t clip = text.find(" class=\"", text.find("<korvane_record"));
-        if (text.compare(clip, 10, " class=\"__") == 0) bases.insert(name.substr(0, name.size() - 5));
+        if (text.compare(clip, 10, " class=\"__") == 0)
+          bases.insert(name.substr(0, name.size() - 5));
       }
     return bases;
   }
@@ -47,8 +48,8 @@ class FilesCommand : public ::testing::Test {
 
 TEST_F(FilesCommand, DryRunListsTheFilesAndChangesNothing) {
   const std::set<std::string> before = namesIn(night);
-  const CliRun run = runKv2cli("delete --home '" + home + "' --non-classified --dry-run '" +
-                               night + "'");
+  const CliRun run =
+      runKv2cli("delete --home '" + home + "' --non-classified --dry-run '" + night + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("would delete"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("nothing changed"), std::string::npos);
@@ -61,8 +62,8 @@ TEST_F(FilesCommand, MoveTakesTheTypeClassClipsWholeAndOnlyThem) {
   const std::string dest = dir.file("dest");
   fs::create_directories(dest);
   const std::set<std::string> before = namesIn(night);
-  const CliRun run = runKv2cli("move --home '" + home + "' --to '" + dest +
-                               "' --non-classified '" + night + "'");
+  const CliRun run =
+      runKv2cli("move --home '" + home + "' --to '" + dest + "' --non-classified '" + night + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   std::set<std::string> expectedMoved, expectedLeft;
   for (const std::string& name : before) {

@@ -49,8 +49,7 @@ synth::ClipResult writeClip(const std::string& dir, synth::VideoCodec codec) {
   spec.seed = 11;
   synth::ClipResult result;
   if (!synth::generateClip(spec, context, dir, result)) return {};
-  test::writeFile(dir + "/C20260812.csv",
-                  synth::captureLogHeader() + "1," + result.csvLine + "\n");
+  test::writeFile(dir + "/C20260812.csv", synth::captureLogHeader() + "1," + result.csvLine + "\n");
   return result;
 }
 
