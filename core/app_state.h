@@ -44,6 +44,10 @@ struct AppState : ReportsLayerState {
   void* progressDialog = nullptr;
   int resizing = 0;
 
+  // "+/- sec" of the Uty page: the shift TimeAdjust gives the listed clips;
+  // 0 at start-up, never saved.
+  float timeShiftSeconds = 0;
+
   // The replay thread (created at start-up, freed at the end of the
   // shut-down).
   CReplayThread* replayThread = nullptr;

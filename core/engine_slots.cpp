@@ -1,6 +1,7 @@
 #include "core/engine_slots.h"
 
 #include "analysis/classification_ops.h"
+#include "analysis/photometry.h"
 #include "core/analysis_driver.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
@@ -34,9 +35,12 @@ void wireLayerSlots(AppState& state) {
     else
       clipTimeOnly.loadClip(layer, clip);
   };
+  // Re-classing happens outside a run: the summary is recomputed from the
+  // clip's objects (the driver's clipSummary closes a run and knows only the
+  // brightest object of the run under way).
   state.reclass.clipSummary = [](AnalysisLayerState& layer, int clip) {
     AppState& app = static_cast<AppState&>(layer);
-    if (app.driver.clipSummary) app.driver.clipSummary(app, clip);
+    if (app.clips && app.objects) clipPhotometry(*app.clips, *app.objects, clip);
   };
   state.reclass.saveRecord = [](AnalysisLayerState& layer) {
     return saveAnalysisRecord(static_cast<AppState&>(layer));

@@ -1,16 +1,76 @@
-// CPageClass: the "Class" page (the stream catalogue, the E-classes and the classification of
-// objects). Its controls are not built yet: the page shows its place in the sheet so the window
-// works end to end.
+// CPageClass: the "Class" page. The type and stream parameters of the
+// classification, re-class of the current object or of every clip, the
+// deletion of an object or a clip, and four grids: the clips ("KC3"), the
+// current clip's objects ("KO3"), the stream catalogue ("KS") and the
+// E-classes ("KE"). Choosing a stream or an E-class classes the current
+// object by hand, writes its record and moves on to the next object.
 #pragma once
 
+#include <array>
+
 #include "ui/k_page.h"
+#include "ui/kd_edit_def.h"
 
 namespace kv2 {
+
+class CKList;
+class CKDEditGroup;
+
+// Selection messages of the stream and E-class grids.
+constexpr uint32_t WM_STREAM_ROW_SELECTED = 1330;
+constexpr uint32_t WM_ECLASS_ROW_SELECTED = 1334;
 
 class CPageClass : public CKPage {
  public:
   static constexpr int kDialogId = 149;
+  static constexpr int kDeleteClipId = 1123;
+  static constexpr int kReclassId = 1124;
+  static constexpr int kDeleteObjectId = 1125;
+  static constexpr int kReclassAllId = 1126;
+  static constexpr int kFieldsId = 2201;
+  enum Field { kTmin, kSmax, kVmax, kVmin, kCmax, kDdays, kNr, kNv, kFieldCount };
+
   explicit CPageClass(QWidget* parent = nullptr);
+
+  CKList* clipList() const { return clipList_; }
+  CKList* objectList() const { return objectList_; }
+  CKList* streamList() const { return streamList_; }
+  CKList* eClassList() const { return eClassList_; }
+  CKDEditGroup* fields() const { return fields_; }
+  NavigableGrid* clipGrid() override;
+  NavigableGrid* objectGrid() override;
+
+  // "re-class" of the current object / "re-class all".
+  void reclassCurrent();
+  void reclassEvery();
+  // The user chose a stream row / an E-class row for the current object.
+  void chooseStreamRow(int row);
+  void chooseEClassRow(int row);
+  // "delete a obj" / "delete a cip" on the selected rows.
+  void deleteSelectedObject();
+  void deleteSelectedClip();
+
+  void refresh() override;
+  bool onMessage(const Message& message) override;
+
+ protected:
+  void onSetActive() override;
+
+ private:
+  void buildFields();
+  void buildButtons();
+  void buildLists();
+  void loadClip(int line);
+  void selectCurrentRows();
+  // After a class was chosen: the next object, or the first of the next clip.
+  void moveToNext();
+
+  CKList* clipList_ = nullptr;
+  CKList* objectList_ = nullptr;
+  CKList* streamList_ = nullptr;
+  CKList* eClassList_ = nullptr;
+  CKDEditGroup* fields_ = nullptr;
+  std::array<CKDEditDef, kFieldCount> defs_{};
 };
 
 }  // namespace kv2

@@ -12,12 +12,14 @@
 #include "core/clip_file_ops.h"
 #include "core/clip_list.h"
 #include "core/clip_reanalysis.h"
+#include "core/clip_record_rewrite.h"
 #include "core/clip_select.h"
 #include "core/engine_slots.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 #include "reports/period_summary.h"
 #include "reports/report_xml.h"
+#include "ui/change_class_dlg.h"
 #include "ui/ck_list.h"
 #include "ui/control_id.h"
 #include "ui/k_dlg.h"
@@ -140,6 +142,26 @@ void CPageMain::deleteSelectedObject() {
   // The row now at the same place is shown selected; the current object is the
   // clip's first.
   if (rows > 0) objectList_->selectRow(row < rows ? row : rows - 1);
+  refreshAllPages();
+}
+
+void CPageMain::saveEditedRow(CKList* list, int row) {
+  if (row < 0 || row >= list->rowCount()) return;
+  const int line = list->LineOfRow(row);
+  if (list == clipList_)
+    RewriteClipRecord(appState(), line);
+  else
+    RewriteObjectRecord(appState(), line);
+}
+
+void CPageMain::changeClass() {
+  AppState& state = appState();
+  if (!state.objects || state.currentObject < 0) return;
+  CChangeClassDlg dialog(state, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  clipList_->Rebuild();
+  selectCurrentClipRow();
+  objectList_->Rebuild(ObjCol::disp, 0);
   refreshAllPages();
 }
 
@@ -370,6 +392,14 @@ bool CPageMain::onMessage(const Message& message) {
       return true;
     case WM_OBJECT_ROW_SELECTED:
       onObjectRowSelected();
+      return true;
+    case WM_CLIP_EDITED:
+    case WM_OBJECT_EDITED:
+      saveEditedRow(message.number == WM_CLIP_EDITED ? clipList_ : objectList_,
+                    static_cast<int>(message.lParam));
+      return true;
+    case WM_CHANGE_CLASS:
+      changeClass();
       return true;
     case WM_DIR_ALL_ON:
     case WM_DIR_ALL_OFF:

@@ -79,6 +79,10 @@ class CPageMain : public CKPage {
   void deleteSelectedClip();
   // "delete a obj": the selected object leaves its clip's analysis record.
   void deleteSelectedObject();
+  // Writes the record of the clip of an edited row of the clip or object list.
+  void saveEditedRow(CKList* list, int row);
+  // The Change Class dialog for the current object.
+  void changeClass();
   // "%d clips" with the clip list's rows.
   void showClipCount();
 

@@ -5,8 +5,11 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "core/app_state.h"
+#include "core/storage/cell_table.h"
+#include "core/storage/table_schemas.h"
 #include "platform/message_ids.h"
 #include "platform/message_queue.h"
 #include "platform/ui_hooks.h"
@@ -62,11 +65,28 @@ TEST(EngineObject, FreshObjectHasTheLowerLayersWiredToTheApplication) {
   EXPECT_TRUE(state.reclass.clipSummary);
   EXPECT_TRUE(state.reclass.saveRecord);
   EXPECT_TRUE(state.peakHold.reloadClip);
-  // The re-class summary follows the driver's slot of the same object.
+  // Re-classing happens outside a run: its summary comes from the clip's
+  // objects (the brightest one), not from the driver's end-of-run slot.
   int summaries = 0;
   state.driver.clipSummary = [&summaries](AppState&, int) { ++summaries; };
-  state.reclass.clipSummary(state, 3);
-  EXPECT_EQ(summaries, 1);
+  state.clips = CreateTable(clipSchema);
+  state.objects = CreateTable(objectSchema);
+  const int clip = state.clips->AppendLine();
+  int previous = -1;
+  for (const auto& [cls, mag] : {std::pair{"spo", 2.0f}, std::pair{"_plane", -1.0f}}) {
+    const int object = state.objects->AppendLine();
+    state.objects->SetText(object, ObjCol::class_, cls);
+    state.objects->SetFloat(object, ObjCol::mag, mag);
+    state.objects->SetInt(object, ObjCol::olinenext, -1);
+    if (previous < 0)
+      state.clips->SetInt(clip, ClipCol::oline, object);
+    else
+      state.objects->SetInt(previous, ObjCol::olinenext, object);
+    previous = object;
+  }
+  state.reclass.clipSummary(state, clip);
+  EXPECT_EQ(summaries, 0);
+  EXPECT_STREQ(state.clips->GetTextOrEmpty(clip, ClipCol::class_), "_plane");
   resetAppState();
 }
 

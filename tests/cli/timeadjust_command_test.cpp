@@ -1,0 +1,75 @@
+// kv2cli timeadjust on a synthetic clip taken just before the end of a year:
+// the capture record and the capture list move into the next year; declining
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/cli/cli_run.h"
+
+namespace kv2::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fieldByComma(const std::string& line, int n) {
+  size_t p = 0;
+  for (int i = 0; i < n; ++i) p = line.find(',', p) + 1;
+  return line.substr(p, line.find(',', p) - p);
+}
+
+std::string clipLine(const std::string& night) {
+  for (const auto& e : fs::directory_iterator(night)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == 'C' && e.path().extension() == ".csv") {
+      const std::string text = readFile(e.path().string());
+      const size_t line = text.find("\n1,");
+      return text.substr(line + 1, text.find('\n', line + 1) - line - 1);
+    }
+  }
+  return "";
+}
+
+TEST(TimeAdjustCommand, MovesTheCaptureTimeAcrossTheYearEnd) {
+  TempDir dir;
+  const std::string home = makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(
+      runKv2cli("synth '" + night + "' --kind sporadic --size 320x240 --time 2010-12-31T23:59:45")
+          .status,
+      0);
+  // The capture program's list, laid out as it addresses the time: fields 4 to 9.
+  writeFile(night + "/C20101231.csv",
+            "No,File,Kind,Cam,Y,M,D,h,m,s,a,b,frames\n"
+            "1,M20101231_235945.avi,avi,1,2010,12,31,23,59,45,0,0,120\n");
+  const std::string record = night + "/M20101231_235945.xml";
+  const std::string before = readFile(record);
+  ASSERT_NE(before.find(" y=\"2010\""), std::string::npos);
+  const std::string logBefore = clipLine(night);
+  ASSERT_EQ(fieldByComma(logBefore, 4), "2010");
+
+  const CliRun declined =
+      runKv2cli("timeadjust --home '" + home + "' --seconds 30 --no '" + night + "'");
+  EXPECT_EQ(declined.status, 1) << declined.out;
+  EXPECT_EQ(readFile(record), before);
+
+  const CliRun run =
+      runKv2cli("timeadjust --home '" + home + "' --seconds 30 --yes '" + night + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string after = readFile(record);
+  for (const char* attribute : {" y=\"2011\"", " mo=\"1\"", " d=\"1\"", " h=\"0\"", " m=\"0\""})
+    EXPECT_NE(after.find(attribute), std::string::npos) << attribute << "\n" << after;
+  EXPECT_NE(after.find(" s=\"15.0"), std::string::npos) << after;
+  const std::string log = clipLine(night);
+  EXPECT_EQ(fieldByComma(log, 4), "2011");
+  EXPECT_EQ(fieldByComma(log, 5), "1");
+  EXPECT_EQ(fieldByComma(log, 6), "1");
+  EXPECT_EQ(fieldByComma(log, 7), "0");
+  EXPECT_EQ(fieldByComma(log, 8), "0");
+  EXPECT_EQ(fieldByComma(log, 9), "15");
+  EXPECT_EQ(fieldByComma(log, 1), fieldByComma(logBefore, 1));  // the rest stays
+}
+
+}  // namespace
+}  // namespace kv2::test
