@@ -186,7 +186,8 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
   driver.clipsTotal = total;
   driver.clipsDone = 0;
   int analysed = 0;
-  // Every clip's calibration starts from the profile in force now.
+  // Every clip's calibration starts from its directory's profile, not from
+  // its record's.
   beginBatchCalibration(state);
   const int start = state.currentClip >= 0 ? state.currentClip : 0;
   for (int line = start; line < clips.lineCount(); ++line) {
@@ -205,6 +206,7 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
     driver.clipsDone += 1;
     clips.SetFloat(line, ClipCol::errm, -1);
     if ((state.settings.a_pos || state.settings.a_M) && driver.calibrateClip) {
+      startClipCalibration(state, line);
       if (!driver.calibrateClip(state)) break;
       uiHooks().refreshPage(PageId::MaskEditor);
     }

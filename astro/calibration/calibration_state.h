@@ -92,7 +92,12 @@ struct CalibrationState {
   std::string summaryLabel;     // the profile page's summary beside "ddpix lim"
   std::string linkLabel;        // the mask page's manual-link prompt
   CalibrationVerdict verdict;   // of the clip's last calibration
-  CalibrationStart batchStart;  // set while a batch calibrates its clips
+  CalibrationStart batchStart;     // set while a batch calibrates its clips
+  CalibrationStart batchFallback;  // the profile in force when the batch began
+  // By clip line: the profile in force when the clip's directory was read
+  // (the directory's profile file, else the settings' profile), which a
+  // clip without a record takes too.
+  std::vector<CalibrationStart> clipStarts;
 };
 
 }  // namespace kv2

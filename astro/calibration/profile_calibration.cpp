@@ -181,9 +181,8 @@ void applyBatchStart(CalibrationLayerState& state) {
 
 }  // namespace
 
-void beginBatchCalibration(CalibrationLayerState& state) {
-  CalibrationStart& start = state.calibration.batchStart;
-  const Settings& s = state.settings;
+CalibrationStart calibrationStartOf(const Settings& s) {
+  CalibrationStart start;
   start.set = true;
   start.profile = s.profile;
   start.maxl = s.maxl;
@@ -191,10 +190,25 @@ void beginBatchCalibration(CalibrationLayerState& state) {
   start.minl = s.minl;
   start.minm = s.minm;
   start.bvf = s.bvf;
+  return start;
+}
+
+void beginBatchCalibration(CalibrationLayerState& state) {
+  state.calibration.batchFallback = calibrationStartOf(state.settings);
+  state.calibration.batchStart = state.calibration.batchFallback;
+}
+
+void startClipCalibration(CalibrationLayerState& state, int line) {
+  CalibrationState& c = state.calibration;
+  if (!c.batchFallback.set) return;
+  const bool known =
+      line >= 0 && line < static_cast<int>(c.clipStarts.size()) && c.clipStarts[line].set;
+  c.batchStart = known ? c.clipStarts[line] : c.batchFallback;
 }
 
 void endBatchCalibration(CalibrationLayerState& state) {
   state.calibration.batchStart = CalibrationStart{};
+  state.calibration.batchFallback = CalibrationStart{};
 }
 
 int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload) {

@@ -55,8 +55,15 @@ int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload);
 // A batch starts every clip's calibration from the profile and photometric
 // calibration points in force now (not from a clip's earlier record), so a
 // batch run again over the same clips gives the same records.
+// The start of clip line `line` is the profile its directory gave
+// (state.calibration.clipStarts) when known, else the profile in force when
+// the batch began.
 void beginBatchCalibration(CalibrationLayerState& state);
+void startClipCalibration(CalibrationLayerState& state, int line);
 void endBatchCalibration(CalibrationLayerState& state);
+
+// The profile and photometric calibration points of the settings.
+CalibrationStart calibrationStartOf(const Settings& settings);
 
 // The "move" arrows: moves the axis by AP.pstep pixels (times sign) along x
 // (axis 0) or y (axis 1), keeping the sky's orientation in the image.
