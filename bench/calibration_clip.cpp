@@ -96,7 +96,7 @@ void BM_CalibrateClip(benchmark::State& state) {
   state.counters["mean_px"] = out.verdict.meanPixels;
 }
 // Display limit (tenths of a magnitude) and star-mask level (tenths).
-BENCHMARK(BM_CalibrateClip)->Args({50, 60})->Args({65, 40})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalibrateClip)->Args({50, 60})->Args({65, 40})->Args({75, 30})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "core/clip_list.h"
 
-#include "astro/calibration/profile_calibration.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
