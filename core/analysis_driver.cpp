@@ -9,10 +9,12 @@
 #include "analysis/photometry.h"
 #include "analysis/profile_sky_mapping.h"
 #include "analysis/trail_linking.h"
+#include "astro/calibration/calibration_sequence.h"
+#include "astro/calibration/profile_calibration.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
-#include "core/storage/clip_files.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
@@ -90,6 +92,9 @@ void writeRunResults(AppState& state, double framesPerSecond) {
   AnalysisLog log;
   if (s.a_log != 0 && log.open(clips.GetTextOrEmpty(clip, ClipCol::directory), clipName))
     writeLogHeader(log.file(), clipName, run.DL, s.p_dloffset, run.litCount, trails, stars);
+  if (log.file() && state.calibration.verdict.asked)
+    std::fprintf(log.file(), "kv2_calib %s %s\n", verdictText(state.calibration.verdict).c_str(),
+                 verdictEvidence(state.calibration.verdict).c_str());
 
   const ProfileSkyMapping sky(s.profile, run.W, run.H, state.astro.clipTime.mjdTt,
                               state.astro.clipTime.lstDeg);
@@ -181,6 +186,9 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
   driver.clipsTotal = total;
   driver.clipsDone = 0;
   int analysed = 0;
+  // Every clip's calibration starts from its directory's profile, not from
+  // its record's.
+  beginBatchCalibration(state);
   const int start = state.currentClip >= 0 ? state.currentClip : 0;
   for (int line = start; line < clips.lineCount(); ++line) {
     if (!clips.IsLinePresent(line)) continue;
@@ -198,6 +206,7 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
     driver.clipsDone += 1;
     clips.SetFloat(line, ClipCol::errm, -1);
     if ((state.settings.a_pos || state.settings.a_M) && driver.calibrateClip) {
+      startClipCalibration(state, line);
       if (!driver.calibrateClip(state)) break;
       uiHooks().refreshPage(PageId::MaskEditor);
     }
@@ -206,6 +215,7 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
     if (driver.clipFinished) driver.clipFinished(state, line);
     if (control.stopAll) break;
   }
+  endBatchCalibration(state);
   return analysed;
 }
 

@@ -136,7 +136,7 @@ std::string analysisRecordPath(CKTABLE& clips, int clipLine) {
 
 int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& objects, int clipLine,
                             const FramePaths& paths, const PhotometricLine& line,
-                            const RecordCut& cut) {
+                            const RecordCut& cut, const CalibrationVerdict* calibration) {
   const std::vector<int> chain = chainLines(clips, objects, clipLine);
   ScopedClassicNumbers classic;
   WholeFileWriter writer;
@@ -151,6 +151,13 @@ int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& ob
   if (cut.limit)
     std::fprintf(out, "\t<kv2_cut limit=\"%s\" step=\"%d\" steps=\"%d\"/>\n", cut.limit, cut.step,
                  cut.planned);
+  if (calibration && calibration->asked)
+    std::fprintf(out,
+                 "\t<kv2_calib status=\"%s\" reason=\"%s\" stars=\"%d\" links=\"%d\" "
+                 "mean_px=\"%.3f\" bright=\"%d\" bright_share=\"%.2f\"/>\n",
+                 calibration->accepted ? "calibrated" : "not calibrated",
+                 calibration->reason.c_str(), calibration->imageStars, calibration->links,
+                 calibration->meanPixels, calibration->brightStars, calibration->brightShare);
   if (!chain.empty()) {
     std::fputs("\t<kv2_objects>\n", out);
     for (std::size_t k = 0; k < chain.size(); ++k) {
@@ -186,9 +193,9 @@ int WriteAnalysisRecord(AppState& state) {
     const RunCut run = runCut(state);
     cut = RecordCut{run.limit, run.step, run.planned};
   }
-  const int written =
-      WriteAnalysisRecordFile(analysisRecordPath(*state.clips, clip), *state.clips, *state.objects,
-                              clip, state.framePaths, photometricLineOf(state.settings), cut);
+  const int written = WriteAnalysisRecordFile(
+      analysisRecordPath(*state.clips, clip), *state.clips, *state.objects, clip, state.framePaths,
+      photometricLineOf(state.settings), cut, &state.calibration.verdict);
   if (written && state.settings.ecsv != 0) clipHooks().writeEcsv(state, clip);
   return written;
 }

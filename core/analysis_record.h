@@ -44,6 +44,9 @@ int WriteAnalysisRecord(AppState& state);
 //
 // A run that a limit cut short says so in a kv2_cut element of the clip
 // (limit "time" or "steps", the steps analysed and planned); readers skip it.
+// A clip whose pointing was calibrated before the run says how that went in
+// a kv2_calib element (status "calibrated" or "not calibrated", the reason
+// and the evidence); readers skip it too.
 struct RecordCut {
   const char* limit = nullptr;  // null: the run was not cut
   int step = 0;
@@ -51,7 +54,8 @@ struct RecordCut {
 };
 int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& objects, int clipLine,
                             const FramePaths& paths, const PhotometricLine& line,
-                            const RecordCut& cut = {});
+                            const RecordCut& cut = {},
+                            const CalibrationVerdict* calibration = nullptr);
 
 // Reads an analysis record into a clip line and appends its objects to the
 // object table, chained from the clip's oline (a chain the line held before

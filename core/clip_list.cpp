@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "astro/calibration/profile_calibration.h"
 #include "astro/calibration/profile_file.h"
 #include "astro/time_scales.h"
 #include "core/app_state.h"
@@ -45,6 +46,7 @@ int ReadDirectories(AppState& state) {
   state.currentClip = -1;
   state.currentObject = -1;
   CKTABLE& dirs = *state.clipDirs;
+  state.calibration.clipStarts.clear();
   for (int line = 0; line < dirs.lineCount(); ++line) {
     if (!dirs.IsLinePresent(line) || dirs.GetInt(line, DirCol::use) != 1) continue;
     const std::string profile = dirs.GetTextOrEmpty(line, DirCol::profile);
@@ -54,6 +56,9 @@ int ReadDirectories(AppState& state) {
       state.currentProfileName = profile;
     }
     ScanClipDirectory(state, dirs.GetTextOrEmpty(line, DirCol::dir));
+    // Where a batch calibration starts this directory's clips, whatever
+    // profile their records hold.
+    state.calibration.clipStarts.resize(clips.lineCount(), calibrationStartOf(state.settings));
   }
   int count = 0;
   int first = -1;

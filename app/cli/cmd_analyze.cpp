@@ -21,6 +21,7 @@
 #include "app/cli/clip_directories.h"
 #include "app/cli/command.h"
 #include "app/cli/progress_status.h"
+#include "astro/calibration/calibration_sequence.h"
 #include "astro/calibration/profile_file.h"
 #include "core/analysis_driver.h"
 #include "core/app_state.h"
@@ -174,7 +175,16 @@ void printSummary(AppState& state, const ProfileUse& profiles, int unwritten, in
 // be written or whose analysis was cut, for the summary.
 class ClipClaims {
  public:
-  enum Counter { kNext, kUnwritten, kCut, kCounters };
+  enum Counter {
+    kNext,
+    kUnwritten,
+    kCut,
+    kCalibrated,
+    kTooFewStars,  // the reasons a clip was not calibrated
+    kNoMatch,
+    kPoorFit,
+    kCounters
+  };
   ClipClaims() {
     void* at = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (at != MAP_FAILED) counters_ = static_cast<int*>(at);
@@ -195,6 +205,49 @@ class ClipClaims {
   static constexpr size_t kBytes = kCounters * sizeof(int);
   int* counters_ = nullptr;
 };
+
+// Counts the clip's calibration; a clip that could not be calibrated is
+// named on standard error.
+void countCalibration(AppState& s, ClipClaims& claims, const char* name) {
+  const CalibrationVerdict& v = s.calibration.verdict;
+  if (!v.asked) return;
+  if (v.accepted) {
+    claims.add(ClipClaims::kCalibrated);
+    return;
+  }
+  claims.add(v.reason == "too few stars" ? ClipClaims::kTooFewStars
+             : v.reason == "no match"    ? ClipClaims::kNoMatch
+                                         : ClipClaims::kPoorFit);
+  endProgressStatus();
+  std::fprintf(stderr, "kv2cli analyze: %s %s\n", name, verdictText(v).c_str());
+}
+
+// "calibrated 41, not calibrated 3: too few stars" (the reasons counted
+// when there are several); empty when no clip was calibrated.
+std::string calibrationLine(const ClipClaims& claims) {
+  const std::pair<ClipClaims::Counter, const char*> reasons[] = {
+      {ClipClaims::kTooFewStars, "too few stars"},
+      {ClipClaims::kNoMatch, "no match"},
+      {ClipClaims::kPoorFit, "poor fit"}};
+  int failed = 0, kinds = 0;
+  for (const auto& [counter, text] : reasons) {
+    failed += claims.count(counter);
+    kinds += claims.count(counter) > 0;
+  }
+  const int calibrated = claims.count(ClipClaims::kCalibrated);
+  if (calibrated + failed == 0) return {};
+  std::string line =
+      "calibrated " + std::to_string(calibrated) + ", not calibrated " + std::to_string(failed);
+  const char* separator = ": ";
+  for (const auto& [counter, text] : reasons) {
+    if (claims.count(counter) == 0) continue;
+    line += separator;
+    line += text;
+    if (kinds > 1) line += " " + std::to_string(claims.count(counter));
+    separator = ", ";
+  }
+  return line;
+}
 
 // Analyses the listed clips this process claims. Returns 1 when the batch
 // ran to its end, 0 when it was ended early (a cancel at a calibration
@@ -240,6 +293,7 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
                    name);
     }
     if (runCut(s).limit) claims.add(ClipClaims::kCut);
+    countCalibration(s, claims, name);
     const auto now = Clock::now();
     const double clipSeconds = std::chrono::duration<double>(now - clipStart).count();
     const double allSeconds = std::chrono::duration<double>(now - start).count();
@@ -376,7 +430,14 @@ int runAnalyze(const Args& args) {
     const int cut = claims.count(ClipClaims::kCut);
     printSummary(state, profiles, unwritten, cut,
                  std::chrono::duration<double>(Clock::now() - start).count());
+    const std::string calibration = calibrationLine(claims);
+    if (!calibration.empty()) std::printf("%s\n", calibration.c_str());
     if (status == 0 && (unwritten > 0 || cut > 0)) status = 3;
+    const bool uncalibrated = claims.count(ClipClaims::kTooFewStars) +
+                                  claims.count(ClipClaims::kNoMatch) +
+                                  claims.count(ClipClaims::kPoorFit) >
+                              0;
+    if (status == 0 && uncalibrated) status = 4;
   });
   startupHooks().startReplayThread = startReplayThread;
   if (workers.isWorker()) return status;
@@ -408,7 +469,10 @@ const CommandRegistration kRegistration{
             "With the settings' \"adjust pos\" (AP.a_pos) or \"adjust mag\" (AP.a_M) on, each\n"
             "clip is calibrated first (star links, pointing, photometric line) and its record\n"
             "carries the adjusted profile; --no answers the question about a poor link fit\n"
-            "(AP.a_maskc) with cancel, which ends the batch.\n\n"
+            "(AP.a_maskc) with cancel, which ends the batch. A clip whose fit is not\n"
+            "accepted keeps its record's profile and is named on standard error; its record\n"
+            "(kv2_calib), its log and the summary (\"calibrated 41, not calibrated 3: too\n"
+            "few stars\") say so.\n\n"
             "--log writes the analysis log <base name>.txt beside each clip; --verbose\n"
             "prints the analysis's text of every frame on standard error.\n"
             "--jobs N shares the clips among this process and N - 1 workers, each taking the\n"
@@ -421,7 +485,8 @@ const CommandRegistration kRegistration{
             "Exit status: 0 done, 1 start-up failed, no clips, a worker failed or a cancel\n"
             "ended the batch early, 2 bad arguments or no program directory, 3 a record\n"
             "could not be written or a limit cut a clip's analysis (each clip is named),\n"
-            "247 fatal error.\n\n"
+            "4 a clip could not be calibrated though the settings asked for it (each clip\n"
+            "is named), 247 fatal error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
             {{"log", false, "write the analysis log of each clip", ""},
              {"profile", true, "analyse with this profile (PROF/NAME or a file)", "NAME|FILE"},

@@ -23,12 +23,6 @@
 namespace kv2::cli {
 namespace {
 
-bool hasStarMask(const FrameImage& layer) {
-  for (size_t i = 0; i < layer.pixels.size(); i += 3)
-    if ((layer.pixels[i] & ~kMaskOptional & 0xFF) == kMaskScintillation) return true;
-  return false;
-}
-
 // Lists the clip's directory and selects the clip as a click on its row
 // does (its record, analysis record, time, still image and mask layer); a
 // layer without star masks gets them from the still image. Returns the
@@ -95,7 +89,12 @@ int runCalibrate(const Args& args) {
           "k2 %.5f\n",
           p.p_az, p.p_ev, p.p_rot, p.p_vx, p.p_yx, p.p_dx, p.p_dy, p.p_k4, p.p_k3, p.p_k2);
       std::printf("%s\n", st.calibration.lineLabel.c_str());
-      status = out.fitPoints > 0 ? 0 : 1;
+      std::printf("%s %s\n", verdictText(out.verdict).c_str(),
+                  verdictEvidence(out.verdict).c_str());
+      status = out.verdict.accepted ? 0 : 1;
+      if (!out.verdict.accepted)
+        std::fprintf(stderr, "kv2cli calibrate: %s/%s %s; the profile is left as it was\n",
+                     dir.c_str(), base.c_str(), verdictText(out.verdict).c_str());
       if (status == 0 && !saveName.empty()) {
         // The file chooser of the headless front end takes the name given.
         if (auto* headless = dynamic_cast<HeadlessUi*>(&uiHooks()))
@@ -120,15 +119,23 @@ CommandRegistration registration({
     "star links, profile adjustment and photometric fit of one clip",
     "usage: kv2cli calibrate CLIPDIR/BASE [--full] [--save-profile NAME] [--smask] [--home DIR]\n\n"
     "Loads the clip as a click on its row does (capture record, its analysis record\n"
-    "when there is one, the still image, the mask layer from N.BMP or M.BMP), links\n"
-    "the stars of its star masks to the catalogue and fits the pointing as \"ADJUST\"\n"
-    "does, with a search radius that narrows from three times AP.m_dlim down to\n"
-    "AP.m_dlim. With --full the links are made again and \"adj pos all\" fits every\n"
-    "parameter whose ON flag is set. Then the photometric line is fitted. Prints the\n"
-    "profile summary, the fitted profile values and the photometric line. The\n"
-    "settings file is left as it was; --save-profile NAME writes the profile as\n"
-    "PROF/NAME (NAME a plain file name ending in .XML); an existing file is\n"
-    "replaced, or kept with --no. --smask builds the star mask again first.\n",
+    "when there is one, the still image, the mask layer from N.BMP or M.BMP; a layer\n"
+    "without star masks gets them from the still). The star images are matched to\n"
+    "the catalogue from the loaded profile even when it is some degrees off in\n"
+    "pointing and roll and some per cent in field of view; then the pointing (and,\n"
+    "with 12 links or more, the field of view) is fitted on one-to-one links made\n"
+    "again with smaller radii. With --full \"adj pos all\" then fits every parameter\n"
+    "whose ON flag is set. The fit is accepted only with at least 8 links, a mean\n"
+    "residual of at most 1.5 pixels and half of the 20 brightest catalogue stars of\n"
+    "the field lying within 1.5 pixels of a star image; then the photometric line is\n"
+    "fitted. Prints the profile summary, the profile values, the photometric line\n"
+    "and \"calibrated\" or \"not calibrated: REASON\" with the evidence. The settings\n"
+    "file is left as it was; --save-profile NAME writes the profile as PROF/NAME\n"
+    "(NAME a plain file name ending in .XML) when the fit was accepted; an existing\n"
+    "file is replaced, or kept with --no. --smask builds the star mask again first.\n\n"
+    "Exit status: 0 accepted (and saved when asked), 1 the clip cannot be read, the\n"
+    "fit was not accepted (too few stars, no match, poor fit) or the profile was not\n"
+    "saved, 2 bad arguments.\n",
     {{"full", false, "also run \"adj pos all\"", ""},
      {"save-profile", true, "write the profile into PROF", "NAME"},
      {"smask", false, "rebuild the star mask before linking", ""}},

@@ -1,10 +1,15 @@
 // A whole calibration of the loaded clip without a user at the pages, as
-// kv2cli calibrate runs it: automatic links and "ADJUST"-style pointing fits
-// with a search radius that narrows from three times AP.m_dlim to AP.m_dlim
-// (so that a pointing off by a degree still finds its stars), optionally the
-// full adjustment ("adj pos all") on links made again with the better
-// profile, and the photometric fit.
+// kv2cli calibrate and batch analysis run it. The star images of the star
+// mask are matched to the catalogue first from the rough profile alone (a
+// pointing up to about 3 degrees off, a roll of a few degrees, a field of view
+// up to 10 % off), then the pointing, and with enough links the field of
+// view, are fitted on one-to-one links made again with ever smaller radii.
+// With full set the adjustment of "adj pos all" follows on the final links.
+// The fit is accepted only on evidence (see CalibrationVerdict); a rejected
+// fit leaves the profile as it was and fits no photometric line.
 #pragma once
+
+#include <string>
 
 #include "astro/calibration/calibration_layer_state.h"
 
@@ -14,8 +19,32 @@ struct CalibrationOutcome {
   int fitPoints = 0;
   double meanPixelError = -1;  // -1: too few fit points to adjust
   int photometricLinks = 0;    // links the photometric fit used (0: line unchanged)
+  CalibrationVerdict verdict;
 };
 
-CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full);
+// What an accepted fit needs.
+inline constexpr int kMinCalibrationLinks = 8;
+inline constexpr double kMaxCalibrationMeanPixels = 1.5;
+inline constexpr double kMinBrightShare = 0.5;
+inline constexpr double kBrightMatchPixels = 1.5;
+
+// Also kept in state.calibration.verdict. photometry: fit the photometric
+// line when the fit is accepted.
+CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full,
+                                       bool photometry = true);
+
+// The bright-star test of a profile: of the brightest catalogue stars that
+// fall inside the image margins and off the area masks (at most 20), the
+// share that has one of the image stars within kBrightMatchPixels.
+struct BrightStarCheck {
+  int stars = 0;
+  double share = -1;
+};
+BrightStarCheck brightStarCheck(CalibrationLayerState& state);
+
+// "calibrated" or "not calibrated: <reason>".
+std::string verdictText(const CalibrationVerdict& verdict);
+// The evidence: "stars=%d links=%d mean_px=%.3f bright=%d bright_share=%.2f".
+std::string verdictEvidence(const CalibrationVerdict& verdict);
 
 }  // namespace kv2

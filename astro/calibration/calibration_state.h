@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/camera_profile.h"
+
 namespace kv2 {
 
 inline constexpr int kMaxStarLinks = 10000;
@@ -56,14 +58,46 @@ struct ApertureOffsets {
   std::vector<int> discX, discY, ringX, ringY;
 };
 
+// Whether the last calibration of the clip was accepted, and on what
+// evidence. A fit is accepted only with enough one-to-one links, a small
+// mean residual and most of the brightest catalogue stars of the field
+// lying on an image star; otherwise the reason says why not.
+struct CalibrationVerdict {
+  bool asked = false;  // a calibration of the pointing ran on this clip
+  bool accepted = false;
+  std::string reason;       // empty when accepted: "too few stars", "no match", "poor fit"
+  int imageStars = 0;       // star images measured from the star mask
+  int links = 0;            // one-to-one links of the final fit
+  double meanPixels = -1;   // their mean residual
+  int brightStars = 0;      // bright catalogue stars inside the field
+  double brightShare = -1;  // share of those with an image star within 1.5 px
+};
+
+// What a batch calibration starts every clip from: the profile and
+// photometric calibration points in force when the batch began, so a clip's
+// earlier record (perhaps calibrated) does not change where it starts.
+struct CalibrationStart {
+  bool set = false;
+  CameraProfile profile;
+  int maxl = 255, minl = 50;
+  float maxm = 2.0f, minm = 4.0f, bvf = -0.3f;
+};
+
 struct CalibrationState {
   std::vector<StarLink> links;
   std::vector<FitPoint> fitPoints;
   PhotometricLine line;
   ApertureOffsets aperture;
-  std::string lineLabel;     // the profile page's photometric line label
-  std::string summaryLabel;  // the profile page's summary beside "ddpix lim"
-  std::string linkLabel;     // the mask page's manual-link prompt
+  std::string lineLabel;        // the profile page's photometric line label
+  std::string summaryLabel;     // the profile page's summary beside "ddpix lim"
+  std::string linkLabel;        // the mask page's manual-link prompt
+  CalibrationVerdict verdict;   // of the clip's last calibration
+  CalibrationStart batchStart;     // set while a batch calibrates its clips
+  CalibrationStart batchFallback;  // the profile in force when the batch began
+  // By clip line: the profile in force when the clip's directory was read
+  // (the directory's profile file, else the settings' profile), which a
+  // clip without a record takes too.
+  std::vector<CalibrationStart> clipStarts;
 };
 
 }  // namespace kv2

@@ -165,4 +165,10 @@ void groundMask(FrameImage* layer, float level, int half, int textTop, int textR
   addTextBand(layer, textTop, textRows);
 }
 
+bool hasStarMask(const FrameImage& layer) {
+  for (size_t i = kMaskFlagByte; i < layer.pixels.size(); i += 3)
+    if ((layer.pixels[i] & ~kMaskOptional & 0xFF) == kMaskScintillation) return true;
+  return false;
+}
+
 }  // namespace kv2

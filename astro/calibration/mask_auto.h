@@ -22,6 +22,9 @@ int classifyRegions(FrameImage* layer, uint8_t a, uint8_t b, uint8_t c, int d);
 // than maxExtent pixels are removed again.
 void starMask(FrameImage* layer, float level, int brush, int maxExtent);
 
+// True when some pixel of the layer carries the star mask alone.
+bool hasStarMask(const FrameImage& layer);
+
 // "gmask": clears every area mask, then sets it on the square of half-size
 // half around each pixel darker than the mean of the rest of its 41 x 41
 // window by more than |level| (grey - mean < level), and sets the optional

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "astro/calibration/calibration_sequence.h"
 #include "astro/calibration/mask_auto.h"
 #include "astro/calibration/photometric_fit.h"
 #include "astro/calibration/star_links.h"
@@ -160,28 +161,92 @@ int adjustAndCalibrate(CalibrationLayerState& state, const ClipReloader& reload)
   return h;
 }
 
+namespace {
+
+// The profile and photometric calibration points a batch starts each clip
+// from, in place of those of the clip's earlier record.
+void applyBatchStart(CalibrationLayerState& state) {
+  const CalibrationStart& start = state.calibration.batchStart;
+  if (!start.set) return;
+  Settings& s = state.settings;
+  s.profile = start.profile;
+  s.maxl = start.maxl;
+  s.maxm = start.maxm;
+  s.minl = start.minl;
+  s.minm = start.minm;
+  s.bvf = start.bvf;
+  buildRadialTable(s.profile, s.cx, &state.astro.lens.radial);
+  deriveLine(state);
+}
+
+}  // namespace
+
+CalibrationStart calibrationStartOf(const Settings& s) {
+  CalibrationStart start;
+  start.set = true;
+  start.profile = s.profile;
+  start.maxl = s.maxl;
+  start.maxm = s.maxm;
+  start.minl = s.minl;
+  start.minm = s.minm;
+  start.bvf = s.bvf;
+  return start;
+}
+
+void beginBatchCalibration(CalibrationLayerState& state) {
+  state.calibration.batchFallback = calibrationStartOf(state.settings);
+  state.calibration.batchStart = state.calibration.batchFallback;
+}
+
+void startClipCalibration(CalibrationLayerState& state, int line) {
+  CalibrationState& c = state.calibration;
+  if (!c.batchFallback.set) return;
+  const bool known =
+      line >= 0 && line < static_cast<int>(c.clipStarts.size()) && c.clipStarts[line].set;
+  c.batchStart = known ? c.clipStarts[line] : c.batchFallback;
+}
+
+void endBatchCalibration(CalibrationLayerState& state) {
+  state.calibration.batchStart = CalibrationStart{};
+  state.calibration.batchFallback = CalibrationStart{};
+}
+
 int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload) {
   Settings& s = state.settings;
   if (state.clips && state.currentClip >= 0 && state.currentClip < state.clips->lineCount())
     state.clips->SetFloat(state.currentClip, ClipCol::errm, -1.0f);
-  int h = autoLinkSequence(state);
-  bool retried = false;
-  while (s.a_pos && h >= 6) {
-    for (int i = 0; i < 5; ++i) adjustPointing(state);
-    if (meanPixelError(state) <= kPoorFitPixels) break;
-    if (retried || !s.a_remake) {
-      if (s.a_maskc && uiHooks().ask("M-S link error is too bog\n OK to ignore, cancel to break",
-                                     true) != Answer::Yes)
-        return 0;
-      if (reload) reload(state);
-      break;
-    }
-    if (reload) reload(state);
-    starMask(&state.maskLayer, s.m_slev, s.m_ssize, s.m_smax);
-    h = autoLinkSequence(state);
-    retried = true;
+  state.calibration.verdict = CalibrationVerdict{};
+  if (!s.a_pos) {
+    // The photometric line alone, on links under the clip's own profile.
+    autoLinkSequence(state);
+    if (s.a_M) fitPhotometry(state);
+    uiHooks().refreshPage(PageId::MaskEditor);
+    return 1;
   }
-  if (s.a_M) fitPhotometry(state);
+  applyBatchStart(state);
+  // A clip without a saved or captured star mask gets one from its still,
+  // as kv2cli calibrate does; with AP.a_remake a failed fit tries once more
+  // on a star mask built again.
+  bool rebuilt = false;
+  if (!hasStarMask(state.maskLayer)) {
+    starMask(&state.maskLayer, s.m_slev, s.m_ssize, s.m_smax);
+    rebuilt = true;
+  }
+  CalibrationOutcome out = calibrateLoadedClip(state, false, s.a_M != 0);
+  if (!out.verdict.accepted && !rebuilt && s.a_remake) {
+    starMask(&state.maskLayer, s.m_slev, s.m_ssize, s.m_smax);
+    out = calibrateLoadedClip(state, false, s.a_M != 0);
+  }
+  if (!out.verdict.accepted) {
+    const CalibrationVerdict verdict = out.verdict;
+    if (s.a_maskc && uiHooks().ask("M-S link error is too bog\n OK to ignore, cancel to break",
+                                   true) != Answer::Yes)
+      return 0;
+    // The clip keeps the profile of its record, and no links of a wrong fit.
+    if (reload) reload(state);
+    clearLinks(state);
+    state.calibration.verdict = verdict;
+  }
   uiHooks().refreshPage(PageId::MaskEditor);
   return 1;
 }

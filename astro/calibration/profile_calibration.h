@@ -41,11 +41,29 @@ using ClipReloader = std::function<int(CalibrationLayerState&)>;
 // photometric fit. Returns the fit point count.
 int adjustAndCalibrate(CalibrationLayerState& state, const ClipReloader& reload);
 
-// The per-clip step of batch analysis when AP.a_pos or AP.a_M is set: links,
-// pointing with one retry on a rebuilt star mask (AP.a_remake), the question
-// "M-S link error is too bog\n OK to ignore, cancel to break" (AP.a_maskc)
-// and the photometric fit. Returns 0 when the user cancelled the batch, else 1.
+// The per-clip step of batch analysis when AP.a_pos or AP.a_M is set. With
+// AP.a_pos: from the batch's start profile (beginBatchCalibration), a star
+// mask built when the layer has none, the calibration of
+// calibrateLoadedClip (once more on a rebuilt star mask with AP.a_remake);
+// a fit that is not accepted asks "M-S link error is too bog\n OK to ignore,
+// cancel to break" (AP.a_maskc), then the clip is reloaded (its record's
+// profile back) and its links cleared; state.calibration.verdict says what
+// happened. Without AP.a_pos: links and the photometric fit (AP.a_M) under
+// the clip's profile. Returns 0 when the user cancelled the batch, else 1.
 int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload);
+
+// A batch starts every clip's calibration from the profile and photometric
+// calibration points in force now (not from a clip's earlier record), so a
+// batch run again over the same clips gives the same records.
+// The start of clip line `line` is the profile its directory gave
+// (state.calibration.clipStarts) when known, else the profile in force when
+// the batch began.
+void beginBatchCalibration(CalibrationLayerState& state);
+void startClipCalibration(CalibrationLayerState& state, int line);
+void endBatchCalibration(CalibrationLayerState& state);
+
+// The profile and photometric calibration points of the settings.
+CalibrationStart calibrationStartOf(const Settings& settings);
 
 // The "move" arrows: moves the axis by AP.pstep pixels (times sign) along x
 // (axis 0) or y (axis 1), keeping the sky's orientation in the image.

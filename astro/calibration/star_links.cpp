@@ -132,8 +132,10 @@ int autoLink(CalibrationLayerState& state) {
         const int x = i % w, y = i / w;
         const double g = layer.pixels[3 * static_cast<size_t>(i) + kMaskGreyByte];
         sum += g;
-        sx += g * (x + 0.5);
-        sy += g * (y + 0.5);
+        // Pixel (x, y) is centred on (x, y), as for meteor centroids and the
+        // projection of the profile.
+        sx += g * x;
+        sy += g * y;
         ++count;
         extent = std::max(extent, std::abs(x - x0) + std::abs(y - y0));
         const int nx[4] = {x - 1, x + 1, x, x};
@@ -249,6 +251,7 @@ int relinkOutliers(CalibrationLayerState& state) {
 void clearLinks(CalibrationLayerState& state) {
   state.calibration.links.clear();
   state.calibration.fitPoints.clear();
+  state.calibration.verdict = CalibrationVerdict{};
 }
 
 LinkStatistics linkStatistics(const std::vector<StarLink>& links) {

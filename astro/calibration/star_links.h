@@ -56,7 +56,7 @@ int clickLink(CalibrationLayerState& state, int index, bool right);
 // number of links changed.
 int relinkOutliers(CalibrationLayerState& state);
 
-// "clear link": no links, no fit points.
+// "clear link": no links, no fit points, no calibration verdict.
 void clearLinks(CalibrationLayerState& state);
 
 LinkStatistics linkStatistics(const std::vector<StarLink>& links);

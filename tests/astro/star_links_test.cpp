@@ -27,8 +27,10 @@ void layerWithBlobs(AppState& st, const std::vector<std::pair<int, int>>& centre
 }
 
 TEST_F(StarLinks, AutoLinkMeasuresEachRegionAndLinksItsStar) {
-  const int a = starAtPixel(100.5, 200.5);
-  const int b = starAtPixel(400.5, 300.5, 2.0f);
+  // Pixel centres lie on whole numbers, as for meteor centroids: a disc
+  // around pixel (100, 200) measures at (100, 200).
+  const int a = starAtPixel(100, 200);
+  const int b = starAtPixel(400, 300, 2.0f);
   layerWithBlobs(st(), {{100, 200}, {400, 300}, {3, 100}});  // the third lies in the left margin
   // A star mask that also carries the optional bit still counts.
   st().maskLayer.pixels[3 * (static_cast<size_t>(301) * 640 + 401)] |= kMaskOptional;
@@ -36,14 +38,14 @@ TEST_F(StarLinks, AutoLinkMeasuresEachRegionAndLinksItsStar) {
   const auto& links = st().calibration.links;
   EXPECT_EQ(links[0].star, a);
   EXPECT_EQ(links[1].star, b);
-  EXPECT_NEAR(links[0].x, 100.5, 1e-9);
-  EXPECT_NEAR(links[0].y, 200.5, 1e-9);
+  EXPECT_NEAR(links[0].x, 100.0, 1e-9);
+  EXPECT_NEAR(links[0].y, 200.0, 1e-9);
   EXPECT_EQ(links[0].blobPixels, 9);
   EXPECT_EQ(links[0].blobExtent, 4);
-  EXPECT_EQ(links[0].px, 101);
+  EXPECT_EQ(links[0].px, 100);
   EXPECT_EQ(links[0].py, 200);
   EXPECT_NEAR(links[0].angularResidual, 0.0, 1e-3);
-  EXPECT_NEAR(links[0].starX, 100.5, 0.01);
+  EXPECT_NEAR(links[0].starX, 100.0, 0.01);
   // Aperture: 9 pixels 50 above the ring's background.
   EXPECT_NEAR(links[0].lsum, 450.0, 1e-9);
   EXPECT_EQ(buildFitPoints(st()), 2);

@@ -184,14 +184,19 @@ TEST(AnalyzeCommand, CalibratesEachClipFirstWhenAdjustPosIsOn) {
       EXPECT_DOUBLE_EQ(attribute(record, "maxMag"), defaults.maxm);
       continue;
     }
-    // The pointing went back to the truth, the links fit to well under a
-    // pixel (56 degrees over 640 pixels) and every valid link is logged.
+    // The pointing went back to the truth, the links fit to under a pixel
+    // (56 degrees over 640 pixels; they reach down to the faint star images
+    // of a star mask built from the still, whose centroids the noise moves)
+    // and every valid link is logged.
     EXPECT_NEAR(az, truth.p_az, 0.1);
     EXPECT_NEAR(ev, truth.p_ev, 0.1);
     EXPECT_NEAR(rot, truth.p_rot, 0.15);
-    EXPECT_GE(rstar, 6);
+    EXPECT_GE(rstar, 20);
     EXPECT_GE(ddega, 0.0);
-    EXPECT_LT(ddega, 0.5 * truth.p_vx / 640);
+    EXPECT_LT(ddega, 1.0 * truth.p_vx / 640);
+    EXPECT_NE(record.find("<kv2_calib status=\"calibrated\""), std::string::npos);
+    EXPECT_NE(log.find("kv2_calib calibrated "), std::string::npos);
+    EXPECT_NE(run.out.find("calibrated 1, not calibrated 0"), std::string::npos) << run.out;
     EXPECT_EQ(mslinks, rstar);
     EXPECT_NE(attribute(record, "maxMag"), defaults.maxm);  // the photometric line was fitted
     char header[64];
