@@ -4,8 +4,22 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
+
+#include "ui/layout_scale.h"
+#include "views/gmap_render.h"
 
 namespace kv2 {
+
+void MapPicture::placeOnPage(int left, int top) {
+  if (!parentWidget()) return;
+  const LayoutScale& scale = layoutScale();
+  const int x = static_cast<int>(std::lround(left * scale.horizontal));
+  const int y = static_cast<int>(std::lround(top * scale.vertical));
+  int w, h;
+  groundDisplaySize(parentWidget()->width() - x - 12, parentWidget()->height() - y - 12, &w, &h);
+  setGeometry(x, y, w, h);
+}
 
 namespace {
 // A press that moves less than this is a click, not a drag.

@@ -17,6 +17,9 @@ class MapPicture : public QWidget {
   // The image painted (not owned; null or empty: black).
   void setImage(const FrameImage* image) { image_ = image; }
   int paintCount() const { return paintCount_; }
+  // Places the picture at (left, top) of its page, in layout units, with the
+  // largest map display that fits the page below and to the right of it.
+  void placeOnPage(int left, int top);
 
   std::function<void(int x, int y)> onMouseMove;
   std::function<void(int x, int y)> onLeftClick;

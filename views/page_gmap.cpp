@@ -153,14 +153,7 @@ void CPageGmap::buildControls() {
   placePicture();
 }
 
-void CPageGmap::placePicture() {
-  const LayoutScale& scale = layoutScale();
-  const int left = static_cast<int>(std::lround(kPictureLeft * scale.horizontal));
-  const int top = static_cast<int>(std::lround(kPictureTop * scale.vertical));
-  int w, h;
-  groundDisplaySize(width() - left - 12, height() - top - 12, &w, &h);
-  pictureWidget_->setGeometry(left, top, w, h);
-}
+void CPageGmap::placePicture() { pictureWidget_->placeOnPage(kPictureLeft, kPictureTop); }
 
 void CPageGmap::resizeEvent(QResizeEvent* event) {
   CKPage::resizeEvent(event);

@@ -23,7 +23,7 @@
 #include "core/app_state.h"
 #include "tests/support/recording_ui.h"
 #include "tests/synth/decoded_clip.h"
-#include "tests/synth/mini_json.h"
+#include "tests/synth/truth_json.h"
 #include "tools/synth/synth_clip.h"
 
 namespace kv2::test {
@@ -57,7 +57,7 @@ class CalibrationStart : public ::testing::Test {
     ASSERT_EQ(synth::generateClip(*spec, context, clipDir->path(), result), 1);
     base = new std::string(result.baseName);
     truth = new JsonValue;
-    ASSERT_TRUE(JsonParser(readFile(clipDir->file(*base + ".truth.json"))).parse(*truth));
+    ASSERT_TRUE(parseTruth(readFile(clipDir->file(*base + ".truth.json")), *truth));
   }
   static void TearDownTestSuite() {
     delete truth;
@@ -72,8 +72,8 @@ class CalibrationStart : public ::testing::Test {
     ASSERT_EQ(loadStarCatalogue(KV2_SOURCE_DIR "/data/Smap2000S.csv", &st.starCatalogue), 1);
     st.settings.cx = spec->width;
     st.settings.cy = spec->height;
-    st.astro.clipTime.mjdTt = (*truth)["mjd_tt"].n;
-    st.astro.clipTime.lstDeg = (*truth)["lst_deg"].n;
+    st.astro.clipTime.mjdTt = (*truth).at("mjd_tt").get<double>();
+    st.astro.clipTime.lstDeg = (*truth).at("lst_deg").get<double>();
     ASSERT_EQ(readBmp(clipDir->file(*base + "P.BMP"), &st.stillImage, &st.settings), 1);
     initialMaskLayer(st.stillImage, &st.maskLayer);
     st.settings.m_slev = 6.0f;  // the peak-hold still of this camera's noise
@@ -202,7 +202,7 @@ TEST_F(CalibrationStart, StarFittedProfilePlacesTheMeteorWhereTheTruthHasIt) {
   ASSERT_TRUE(calibrateLoadedClip(st, true).verdict.accepted);
   int w, h;
   std::vector<std::vector<uint8_t>> frames;
-  ASSERT_TRUE(decodeClipBgr(clipDir->file((*truth)["video"].s), w, h, frames));
+  ASSERT_TRUE(decodeClipBgr(clipDir->file((*truth).at("video").get<std::string>()), w, h, frames));
   AnalysisRun& run = st.analysis;
   ASSERT_EQ(prepareRun(run, w, h), 1);
   AnalysisParams params;
@@ -214,8 +214,10 @@ TEST_F(CalibrationStart, StarFittedProfilePlacesTheMeteorWhereTheTruthHasIt) {
   const uint8_t* px = reinterpret_cast<const uint8_t*>(captureMask.data()) + 54;
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = (px[3 * i] != 0 || px[3 * i + 1] == 0);
   resetRun(run, params, mask.data());
-  ClipTiming timing{(*truth)["fps"].n, static_cast<int>((*truth)["frames"].n),
-                    static_cast<int>((*truth)["head"].n), static_cast<int>((*truth)["tail"].n)};
+  ClipTiming timing{(*truth).at("fps").get<double>(),
+                    static_cast<int>((*truth).at("frames").get<double>()),
+                    static_cast<int>((*truth).at("head").get<double>()),
+                    static_cast<int>((*truth).at("tail").get<double>())};
   setBounds(run, timing, -1, -1);
   for (const auto& frame : frames) acquireFrame(run, frame.data());
   linkTrails(run);
@@ -226,12 +228,13 @@ TEST_F(CalibrationStart, StarFittedProfilePlacesTheMeteorWhereTheTruthHasIt) {
   ASSERT_NE(main, nullptr);
   // The meteor's well-lit points: the detector's centroid, mapped through the
   // fitted profile and back through the true one, against the truth.
-  const auto& samples = (*truth)["samples"].items;
+  const auto& samples = (*truth).at("samples");
   double sumX = 0, sumY = 0;
   int n = 0;
   for (int i = 0; i < main->len; ++i) {
     const FieldObject& o = run.objects[main->objects[i]];
-    if (o.fno < 0 || o.fno >= static_cast<int>(samples.size()) || !samples[o.fno]["visible"].b)
+    if (o.fno < 0 || o.fno >= static_cast<int>(samples.size()) ||
+        !samples[o.fno].at("visible").get<bool>())
       continue;
     if (o.pix < 20) continue;
     double az, ev;
@@ -241,8 +244,8 @@ TEST_F(CalibrationStart, StarFittedProfilePlacesTheMeteorWhereTheTruthHasIt) {
     trueLens.refraction = st.astro.lens.refraction;
     buildRadialTable(spec->profile, w, &trueLens.radial);
     projectToPixel(spec->profile, w, h, &trueLens, az, ev, &x, &y);
-    sumX += x - samples[o.fno]["x"].n;
-    sumY += y - samples[o.fno]["y"].n;
+    sumX += x - samples[o.fno].at("x").get<double>();
+    sumY += y - samples[o.fno].at("y").get<double>();
     ++n;
   }
   ASSERT_GE(n, 5);
