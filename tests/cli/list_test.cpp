@@ -86,7 +86,9 @@ TEST(CliList, JsonIsValidUtf8WhateverTheDirectoryNames) {
   writeFile(d + "/M20100812_231504.avi", "a");
   const CliRun run = runCli("list --json '" + d + "'");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("/N\\ufffdcht \xc3\xa4 \\ufffd\\ufffd\\ufffd \xf0\x9f\x8c\xa0\""),
+  // U+FFFD is "\xef\xbf\xbd" in UTF-8.
+  EXPECT_NE(run.out.find("/N\xef\xbf\xbd"
+                         "cht \xc3\xa4 \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \xf0\x9f\x8c\xa0\""),
             std::string::npos)
       << run.out;
   const std::string json = dir.path() + "/list.json";
