@@ -151,7 +151,10 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
     }
   }
   if (index_.empty()) scanIndex();
-  frameTimeFromIndexSteps(st->time_base.num, st->time_base.den);
+  // The stream as it is now: reading an index-less file through opened the
+  // container again.
+  const AVRational timeBase = format_->streams[streamIndex_]->time_base;
+  frameTimeFromIndexSteps(timeBase.num, timeBase.den);
   intraOnly_ = !index_.empty();
   for (size_t i = 0; i < index_.size(); ++i) {
     intraOnly_ = intraOnly_ && index_[i].key;
