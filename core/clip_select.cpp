@@ -131,4 +131,11 @@ void SelectClip(AppState& state, int line, bool reload) {
   uiHooks().refreshPage(PageId::All);
 }
 
+void LoadClip(AppState& state, int line) {
+  if (line >= 0 && state.driver.selectClip)
+    state.driver.selectClip(state, line);
+  else
+    SelectClip(state, line, true);
+}
+
 }  // namespace kv2

@@ -13,4 +13,9 @@ struct AppState;
 // data are read again. Pages are refreshed at the end.
 void SelectClip(AppState& state, int line, bool reload);
 
+// Loads clip line as a page does when the user picks it: through the
+// driver's selectClip slot when the application filled it (a front end may
+// do more there), else, and for -1 and -2, with SelectClip and reload.
+void LoadClip(AppState& state, int line);
+
 }  // namespace kv2

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -127,12 +128,11 @@ int CKList::Rebuild(int filterColumn, uint32_t filterValue) {
   filterColumn_ = filterColumn;
   filterValue_ = filterValue;
   rebuilding_ = true;
-  const int selectedLine = selectedRow() >= 0 ? rows_.LineOfRow(selectedRow()) : -1;
+  const int selected = selectedLine();
   rows_.Rebuild(filterColumn, filterValue);
   model_.reset();
   applyWidths();
-  const int row = selectedLine >= 0 ? rows_.RowOfLine(selectedLine) : -1;
-  if (row >= 0) selectRow(row);
+  selectLine(selected);
   rebuilding_ = false;
   return rows_.rowCount();
 }
@@ -157,13 +157,12 @@ void CKList::RemoveRow(int row) {
 }
 
 void CKList::Sort(int entry, int direction) {
-  const int selectedLine = selectedRow() >= 0 ? rows_.LineOfRow(selectedRow()) : -1;
+  const int selected = selectedLine();
   rebuilding_ = true;
   rows_.Sort(entry, direction);
   model_.reset();
   applyWidths();
-  if (selectedLine >= 0 && rows_.RowOfLine(selectedLine) >= 0)
-    selectRow(rows_.RowOfLine(selectedLine));
+  selectLine(selected);
   rebuilding_ = false;
 }
 
@@ -179,6 +178,22 @@ int CKList::selectedRow() const {
   if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
     return -1;
   return current.row();
+}
+
+int CKList::selectedLine() const {
+  const int row = selectedRow();
+  return row >= 0 ? rows_.LineOfRow(row) : -1;
+}
+
+void CKList::selectLine(int line) {
+  const int row = line >= 0 ? rows_.RowOfLine(line) : -1;
+  if (row >= 0 && row != selectedRow()) selectRow(row);
+}
+
+int CKList::lineNearRow(int row) const {
+  const int rows = rows_.rowCount();
+  if (rows <= 0) return -1;
+  return rows_.LineOfRow(std::clamp(row, 0, rows - 1));
 }
 
 void CKList::selectRow(int row) {

@@ -56,6 +56,14 @@ class CKList : public QTableView, public NavigableGrid {
   // Re-reads the table (filterColumn < 0: no filter). Commits an edit in progress.
   int Rebuild(int filterColumn = -1, uint32_t filterValue = 0);
   int LineOfRow(int row) const { return rows_.LineOfRow(row); }
+  // The table line of the selected row; -1 when no row is selected.
+  int selectedLine() const;
+  // Selects the row that shows line when it is not selected already; a line
+  // no row shows leaves the selection as it is.
+  void selectLine(int line);
+  // The line of row, or of the last row when row is past the end (as after a
+  // deletion); -1 when the grid has no rows.
+  int lineNearRow(int row) const;
   std::string CellText(int row, int entry) const { return rows_.CellText(row, entry); }
   // Appends a table line and rebuilds; returns the line.
   int AddLine();

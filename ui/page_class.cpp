@@ -188,13 +188,8 @@ void CPageClass::onSetActive() {
 }
 
 void CPageClass::selectCurrentRows() {
-  const AppState& state = appState();
-  for (int row = 0; row < clipList_->rowCount(); ++row)
-    if (clipList_->LineOfRow(row) == state.currentClip && clipList_->selectedRow() != row)
-      clipList_->selectRow(row);
-  for (int row = 0; row < objectList_->rowCount(); ++row)
-    if (objectList_->LineOfRow(row) == state.currentObject && objectList_->selectedRow() != row)
-      objectList_->selectRow(row);
+  clipList_->selectLine(appState().currentClip);
+  objectList_->selectLine(appState().currentObject);
 }
 
 void CPageClass::refresh() {
@@ -208,7 +203,7 @@ void CPageClass::refresh() {
 }
 
 void CPageClass::loadClip(int line) {
-  SelectClip(appState(), line, true);
+  LoadClip(appState(), line);
   refresh();
 }
 
@@ -225,7 +220,7 @@ void CPageClass::reclassEvery() {
   const int current = state.currentClip;
   reclassAll(state);
   // Re-classing loaded every clip in turn; the one the user was on comes back.
-  if (current >= 0) SelectClip(state, current, true);
+  if (current >= 0) LoadClip(state, current);
   QApplication::restoreOverrideCursor();
   refresh();
 }
@@ -256,9 +251,9 @@ void CPageClass::chooseEClassRow(int row) {
 
 void CPageClass::deleteSelectedObject() {
   AppState& state = appState();
-  const int row = objectList_->selectedRow();
-  if (!state.objects || row < 0) return;
-  DeleteObject(state, objectList_->LineOfRow(row));
+  const int line = objectList_->selectedLine();
+  if (!state.objects || line < 0) return;
+  DeleteObject(state, line);
   refresh();
   uiHooks().refreshPage(PageId::All);
 }
@@ -269,9 +264,8 @@ void CPageClass::deleteSelectedClip() {
   if (!state.clips || row < 0) return;
   if (!DeleteClip(state, clipList_->LineOfRow(row))) return;
   clipList_->Rebuild();
-  const int rows = clipList_->rowCount();
   // The row now at the same place is loaded (the last one when the last went).
-  loadClip(rows > 0 ? clipList_->LineOfRow(row < rows ? row : rows - 1) : -1);
+  loadClip(clipList_->lineNearRow(row));
   uiHooks().refreshPage(PageId::All);
 }
 
@@ -279,14 +273,14 @@ bool CPageClass::onMessage(const Message& message) {
   CKPage::onMessage(message);
   switch (message.number) {
     case WM_CLIP_ROW_SELECTED: {
-      const int row = clipList_->selectedRow();
-      if (row >= 0) loadClip(clipList_->LineOfRow(row));
+      const int line = clipList_->selectedLine();
+      if (line >= 0) loadClip(line);
       return true;
     }
     case WM_OBJECT_ROW_SELECTED: {
-      const int row = objectList_->selectedRow();
-      if (row >= 0) {
-        selectObject(appState(), objectList_->LineOfRow(row));
+      const int line = objectList_->selectedLine();
+      if (line >= 0) {
+        selectObject(appState(), line);
         if (appState().streams) streamList_->Rebuild();
         uiHooks().refreshPage(PageId::View);
         uiHooks().refreshPage(PageId::TrailMap);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <ctime>
 
 #include "core/analysis_driver.h"
@@ -118,9 +119,8 @@ void CPageMain::deleteSelectedClip() {
   const int rows = clipList_->rowCount();
   if (rows > 0) {
     // The row now at the same place (the last one when the last was deleted).
-    const int next = row < rows ? row : rows - 1;
-    clipList_->selectRow(next);
-    loadClip(clipList_->LineOfRow(next));
+    clipList_->selectRow(std::min(row, rows - 1));
+    loadClip(clipList_->lineNearRow(row));
   } else {
     clipList_->selectRow(-1);
     loadClip(-1);
@@ -132,16 +132,14 @@ void CPageMain::deleteSelectedObject() {
   AppState& state = appState();
   const int row = objectList_->selectedRow();
   if (!state.clips || !state.objects || row < 0) return;
-  const int line = objectList_->LineOfRow(row);
-  DeleteObject(state, line);
+  DeleteObject(state, objectList_->LineOfRow(row));
   // A record that could not be written was reported; the lists show the tables either way.
   clipList_->Rebuild();
   selectCurrentClipRow();
   objectList_->Rebuild(ObjCol::disp, 0);
-  const int rows = objectList_->rowCount();
   // The row now at the same place is shown selected; the current object is the
   // clip's first.
-  if (rows > 0) objectList_->selectRow(row < rows ? row : rows - 1);
+  if (objectList_->rowCount() > 0) objectList_->selectRow(std::min(row, objectList_->rowCount() - 1));
   refreshAllPages();
 }
 
@@ -188,23 +186,14 @@ void CPageMain::readDirectories() {
 }
 
 void CPageMain::selectCurrentClipRow() {
-  const int current = appState().currentClip;
-  if (current < 0) return;
-  for (int row = 0; row < clipList_->rowCount(); ++row)
-    if (clipList_->LineOfRow(row) == current) {
-      if (clipList_->selectedRow() != row) clipList_->selectRow(row);
-      return;
-    }
+  clipList_->selectLine(appState().currentClip);
 }
 
 void CPageMain::loadClip(int line) {
-  AnalysisDriver& driver = analysisDriver();
   if (!appState().clips)  // no clip table yet: nothing to load
     appState().currentClip = -1;
-  else if (driver.selectClip && line >= 0)
-    driver.selectClip(appState(), line);
   else
-    SelectClip(appState(), line, true);
+    LoadClip(appState(), line);
   if (appState().objects) objectList_->Rebuild(ObjCol::disp, 0);
   refreshAllPages();
 }
@@ -252,12 +241,11 @@ NavigableGrid* CPageMain::objectGrid() { return objectList_; }
 
 void CPageMain::onClipRowSelected() {
   // Without a selected row the current clip is none and nothing else happens.
-  const int row = clipList_->selectedRow();
-  if (row < 0) {
+  const int line = clipList_->selectedLine();
+  if (line < 0) {
     appState().currentClip = -1;
     return;
   }
-  const int line = clipList_->LineOfRow(row);
   // On a map the row of the clip already loaded takes that clip off it.
   if (line == appState().currentClip &&
       (pageShown(PageId::TrailMap) || pageShown(PageId::GroundMap)))
@@ -272,8 +260,8 @@ bool CPageMain::pageShown(PageId id) {
 }
 
 void CPageMain::onObjectRowSelected() {
-  const int row = objectList_->selectedRow();
-  if (row >= 0) appState().currentObject = objectList_->LineOfRow(row);
+  const int line = objectList_->selectedLine();
+  if (line >= 0) appState().currentObject = line;
 }
 
 void CPageMain::buildDirectoryList() {
@@ -377,8 +365,8 @@ int CPageMain::lineOfMessage(const Message& message) const {
   CKTABLE* dirs = appState().clipDirs;
   int line = static_cast<int>(message.lParam);
   if (message.number == WM_DIR_DELETE) line = static_cast<int>(message.wParam);
-  if (message.number == WM_DIR_ONLY_THIS && dirList_->selectedRow() >= 0 && line <= 0)
-    line = dirList_->LineOfRow(dirList_->selectedRow());
+  if (message.number == WM_DIR_ONLY_THIS && dirList_->selectedLine() >= 0 && line <= 0)
+    line = dirList_->selectedLine();
   if (!dirs || line < 0 || line >= dirs->lineCount() || !dirs->IsLinePresent(line)) return -1;
   return line;
 }

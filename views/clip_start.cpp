@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "core/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
@@ -63,11 +62,7 @@ int openClipByPath(AppState& state, const std::string& path) {
     ShowMessage("No clip %s in %s", base.c_str(), directory.c_str());
     return -1;
   }
-  AnalysisDriver& driver = analysisDriver();
-  if (driver.selectClip)
-    driver.selectClip(state, found);
-  else
-    SelectClip(state, found, true);
+  LoadClip(state, found);
   return found;
 }
 

@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "core/analysis_driver.h"
 #include "core/app_state.h"
 #include "core/clip_select.h"
 #include "core/map_display.h"
@@ -133,16 +132,8 @@ void CPageGPlot::refresh() {
 void CPageGPlot::refreshLists() {
   AppState& state = st();
   if (state.objects) objectList_->Rebuild(ObjCol::disp, 0);
-  for (int row = 0; row < clipList_->rowCount(); ++row)
-    if (clipList_->LineOfRow(row) == state.currentClip && clipList_->selectedRow() != row) {
-      clipList_->selectRow(row);
-      break;
-    }
-  for (int row = 0; row < objectList_->rowCount(); ++row)
-    if (objectList_->LineOfRow(row) == state.currentObject && objectList_->selectedRow() != row) {
-      objectList_->selectRow(row);
-      break;
-    }
+  clipList_->selectLine(state.currentClip);
+  objectList_->selectLine(state.currentObject);
   countStreamMembers(state);
   if (state.streams) {
     streamList_->Rebuild();
@@ -226,11 +217,7 @@ int CPageGPlot::lineOfRow(CKList* list, intptr_t row) const {
 }
 
 void CPageGPlot::loadClip(int line) {
-  AnalysisDriver& driver = st().driver;
-  if (driver.selectClip && line >= 0)
-    driver.selectClip(st(), line);
-  else
-    SelectClip(st(), line, true);
+  LoadClip(st(), line);
 }
 
 void CPageGPlot::unloadCurrent() {
@@ -243,8 +230,7 @@ bool CPageGPlot::onMessage(const Message& message) {
   AppState& state = st();
   switch (message.number) {
     case WM_PLOT_CLIP_CHOSEN: {
-      const int row = clipList_->selectedRow();
-      const int line = row >= 0 ? clipList_->LineOfRow(row) : -1;
+      const int line = clipList_->selectedLine();
       if (line < 0) return true;
       // Choosing the loaded clip again takes it off the maps' caption.
       loadClip(line == state.currentClip ? -2 : line);
@@ -263,8 +249,8 @@ bool CPageGPlot::onMessage(const Message& message) {
       return true;
     }
     case WM_PLOT_OBJECT_CHOSEN: {
-      const int row = objectList_->selectedRow();
-      if (row >= 0) state.currentObject = objectList_->LineOfRow(row);
+      const int line = objectList_->selectedLine();
+      if (line >= 0) state.currentObject = line;
       for (PageId id : {PageId::View, PageId::MaskEditor}) uiHooks().refreshPage(id);
       redrawMaps();
       return true;
@@ -277,7 +263,7 @@ bool CPageGPlot::onMessage(const Message& message) {
     case WM_PLOT_ECLASS_CHOSEN: {
       const int line = message.number == WM_PLOT_ECLASS_TOGGLED
                            ? lineOfRow(eClassList_, message.lParam)
-                           : lineOfRow(eClassList_, eClassList_->selectedRow());
+                           : eClassList_->selectedLine();
       if (!present(state.eClasses, line)) return true;
       unloadCurrent();
       bool on;
@@ -295,7 +281,7 @@ bool CPageGPlot::onMessage(const Message& message) {
     case WM_PLOT_STREAM_CHOSEN: {
       const int line = message.number == WM_PLOT_STREAM_TOGGLED
                            ? lineOfRow(streamList_, message.lParam)
-                           : lineOfRow(streamList_, streamList_->selectedRow());
+                           : streamList_->selectedLine();
       if (!present(state.streams, line)) return true;
       unloadCurrent();
       bool on;

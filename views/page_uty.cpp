@@ -203,21 +203,17 @@ void CPageUty::refresh() {
   showTexts();
   if (state.clips) {
     clipList_->Rebuild();
-    for (int row = 0; row < clipList_->rowCount(); ++row)
-      if (clipList_->LineOfRow(row) == state.currentClip && clipList_->selectedRow() != row)
-        clipList_->selectRow(row);
+    clipList_->selectLine(state.currentClip);
   }
   if (state.objects) {
     objectList_->Rebuild(ObjCol::disp, 0);
-    for (int row = 0; row < objectList_->rowCount(); ++row)
-      if (objectList_->LineOfRow(row) == state.currentObject && objectList_->selectedRow() != row)
-        objectList_->selectRow(row);
+    objectList_->selectLine(state.currentObject);
   }
   busy_ = false;
 }
 
 void CPageUty::loadClip(int line) {
-  SelectClip(appState(), line, true);
+  LoadClip(appState(), line);
   refresh();
 }
 
@@ -258,8 +254,7 @@ void CPageUty::deleteSelectedClip() {
   if (!state.clips || row < 0) return;
   if (!DeleteClip(state, clipList_->LineOfRow(row))) return;
   clipList_->Rebuild();
-  const int rows = clipList_->rowCount();
-  loadClip(rows > 0 ? clipList_->LineOfRow(row < rows ? row : rows - 1) : -1);
+  loadClip(clipList_->lineNearRow(row));
   uiHooks().refreshPage(PageId::All);
 }
 
@@ -282,14 +277,14 @@ bool CPageUty::onMessage(const Message& message) {
   CKPage::onMessage(message);
   switch (message.number) {
     case WM_CLIP_ROW_SELECTED: {
-      const int row = clipList_->selectedRow();
-      if (row >= 0) loadClip(clipList_->LineOfRow(row));
+      const int line = clipList_->selectedLine();
+      if (line >= 0) loadClip(line);
       return true;
     }
     case WM_OBJECT_ROW_SELECTED: {
-      const int row = objectList_->selectedRow();
-      if (row >= 0) {
-        selectObject(appState(), objectList_->LineOfRow(row));
+      const int line = objectList_->selectedLine();
+      if (line >= 0) {
+        selectObject(appState(), line);
         for (PageId id : {PageId::View, PageId::MaskEditor, PageId::TrailMap, PageId::GroundMap})
           uiHooks().refreshPage(id);
         refresh();

@@ -172,9 +172,7 @@ void CPageProfile::refresh() {
   if (state.clips && state.clips->lineCount() >= 0) {
     profileSummary(state);
     clipList_->Rebuild();
-    for (int row = 0; row < clipList_->rowCount(); ++row)
-      if (clipList_->LineOfRow(row) == state.currentClip && clipList_->selectedRow() != row)
-        clipList_->selectRow(row);
+    clipList_->selectLine(state.currentClip);
   }
   if (state.objects) objectList_->Rebuild(ObjCol::disp, 0);
   showLabels();
@@ -286,12 +284,12 @@ void CPageProfile::analyzeAfresh() {
 
 void CPageProfile::openHeightSetting() {
   AppState& state = appState();
-  const int row = objectList_->selectedRow();
-  if (!currentClipPresent(state) || row < 0) {
+  const int line = objectList_->selectedLine();
+  if (!currentClipPresent(state) || line < 0) {
     uiHooks().showMessage("please select a object");
     return;
   }
-  CHeightDlg dialog(state, objectList_->LineOfRow(row), this);
+  CHeightDlg dialog(state, line, this);
   connect(&dialog, &CHeightDlg::heightChanged, this, [this] {
     objectList_->Rebuild(ObjCol::disp, 0);
     uiHooks().refreshPage(PageId::GroundMap);
@@ -318,9 +316,9 @@ void CPageProfile::deleteClip() {
 }
 
 void CPageProfile::deleteObject() {
-  const int row = objectList_->selectedRow();
-  if (!appState().objects || row < 0) return;
-  DeleteObject(appState(), objectList_->LineOfRow(row));
+  const int line = objectList_->selectedLine();
+  if (!appState().objects || line < 0) return;
+  DeleteObject(appState(), line);
   refresh();
   refreshOthers();
 }
@@ -342,14 +340,9 @@ void CPageProfile::clickPoint(int which) {
 }
 
 void CPageProfile::loadSelectedClip() {
-  const int row = clipList_->selectedRow();
-  if (row < 0) return;
-  const int line = clipList_->LineOfRow(row);
-  AnalysisDriver& driver = analysisDriver();
-  if (driver.selectClip)
-    driver.selectClip(appState(), line);
-  else
-    SelectClip(appState(), line, true);
+  const int line = clipList_->selectedLine();
+  if (line < 0) return;
+  LoadClip(appState(), line);
   refresh();
   refreshOthers();
 }
@@ -358,13 +351,11 @@ bool CPageProfile::onMessage(const Message& message) {
   CKPage::onMessage(message);
   switch (message.number) {
     case WM_CLIP_ROW_SELECTED:
-      if (clipList_->selectedRow() >= 0 &&
-          clipList_->LineOfRow(clipList_->selectedRow()) != appState().currentClip)
+      if (clipList_->selectedLine() >= 0 && clipList_->selectedLine() != appState().currentClip)
         loadSelectedClip();
       return true;
     case WM_OBJECT_ROW_SELECTED:
-      if (objectList_->selectedRow() >= 0)
-        appState().currentObject = objectList_->LineOfRow(objectList_->selectedRow());
+      if (objectList_->selectedLine() >= 0) appState().currentObject = objectList_->selectedLine();
       return true;
     default:
       return false;
