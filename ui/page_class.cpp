@@ -107,7 +107,7 @@ const FieldText kFieldTexts[CPageClass::kFieldCount] = {
 }  // namespace
 
 CPageClass::CPageClass(QWidget* parent)
-    : CKPage(PageId::Class, kDialogId, "Class", "CPageClass", parent) {
+    : CClipGridsPage(PageId::Class, kDialogId, "Class", "CPageClass", parent) {
   addNavigationButtons(this, 8, 4);
   buildFields();
   buildButtons();
@@ -179,8 +179,6 @@ void CPageClass::buildLists() {
   eClassList_->Attach(this, kEClassList, state.eClasses);
 }
 
-NavigableGrid* CPageClass::clipGrid() { return clipList_; }
-NavigableGrid* CPageClass::objectGrid() { return objectList_; }
 
 void CPageClass::onSetActive() {
   refresh();
@@ -200,11 +198,6 @@ void CPageClass::refresh() {
   if (state.streams) streamList_->Rebuild();
   if (state.eClasses) eClassList_->Rebuild();
   selectCurrentRows();
-}
-
-void CPageClass::loadClip(int line) {
-  LoadClip(appState(), line);
-  refresh();
 }
 
 void CPageClass::reclassCurrent() {
@@ -258,36 +251,14 @@ void CPageClass::deleteSelectedObject() {
   uiHooks().refreshPage(PageId::All);
 }
 
-void CPageClass::deleteSelectedClip() {
-  AppState& state = appState();
-  const int row = clipList_->selectedRow();
-  if (!state.clips || row < 0) return;
-  if (!DeleteClip(state, clipList_->LineOfRow(row))) return;
-  clipList_->Rebuild();
-  // The row now at the same place is loaded (the last one when the last went).
-  loadClip(clipList_->lineNearRow(row));
-  uiHooks().refreshPage(PageId::All);
+void CPageClass::objectChosen() {
+  if (appState().streams) streamList_->Rebuild();
+  for (PageId id : {PageId::View, PageId::TrailMap, PageId::GroundMap}) uiHooks().refreshPage(id);
 }
 
 bool CPageClass::onMessage(const Message& message) {
-  CKPage::onMessage(message);
+  if (CClipGridsPage::onMessage(message)) return true;
   switch (message.number) {
-    case WM_CLIP_ROW_SELECTED: {
-      const int line = clipList_->selectedLine();
-      if (line >= 0) loadClip(line);
-      return true;
-    }
-    case WM_OBJECT_ROW_SELECTED: {
-      const int line = objectList_->selectedLine();
-      if (line >= 0) {
-        selectObject(appState(), line);
-        if (appState().streams) streamList_->Rebuild();
-        uiHooks().refreshPage(PageId::View);
-        uiHooks().refreshPage(PageId::TrailMap);
-        uiHooks().refreshPage(PageId::GroundMap);
-      }
-      return true;
-    }
     case WM_STREAM_ROW_SELECTED:
       chooseStreamRow(streamList_->selectedRow());
       return true;

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "ui/k_page.h"
+#include "ui/clip_grids_page.h"
 #include "ui/kd_edit_def.h"
 
 namespace kv2 {
@@ -20,7 +20,7 @@ class CKDEditGroup;
 constexpr uint32_t WM_STREAM_ROW_SELECTED = 1330;
 constexpr uint32_t WM_ECLASS_ROW_SELECTED = 1334;
 
-class CPageClass : public CKPage {
+class CPageClass : public CClipGridsPage {
  public:
   static constexpr int kDialogId = 149;
   static constexpr int kDeleteClipId = 1123;
@@ -32,41 +32,33 @@ class CPageClass : public CKPage {
 
   explicit CPageClass(QWidget* parent = nullptr);
 
-  CKList* clipList() const { return clipList_; }
-  CKList* objectList() const { return objectList_; }
   CKList* streamList() const { return streamList_; }
   CKList* eClassList() const { return eClassList_; }
   CKDEditGroup* fields() const { return fields_; }
-  NavigableGrid* clipGrid() override;
-  NavigableGrid* objectGrid() override;
-
   // "re-class" of the current object / "re-class all".
   void reclassCurrent();
   void reclassEvery();
   // The user chose a stream row / an E-class row for the current object.
   void chooseStreamRow(int row);
   void chooseEClassRow(int row);
-  // "delete a obj" / "delete a cip" on the selected rows.
+  // "delete a obj" on the selected row.
   void deleteSelectedObject();
-  void deleteSelectedClip();
 
   void refresh() override;
   bool onMessage(const Message& message) override;
 
  protected:
   void onSetActive() override;
+  void objectChosen() override;
 
  private:
   void buildFields();
   void buildButtons();
   void buildLists();
-  void loadClip(int line);
   void selectCurrentRows();
   // After a class was chosen: the next object, or the first of the next clip.
   void moveToNext();
 
-  CKList* clipList_ = nullptr;
-  CKList* objectList_ = nullptr;
   CKList* streamList_ = nullptr;
   CKList* eClassList_ = nullptr;
   CKDEditGroup* fields_ = nullptr;

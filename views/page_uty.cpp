@@ -30,7 +30,7 @@
 
 namespace kv2 {
 
-CPageUty::CPageUty(QWidget* parent) : CKPage(PageId::Uty, kDialogId, "Uty", "CPageUty", parent) {
+CPageUty::CPageUty(QWidget* parent) : CClipGridsPage(PageId::Uty, kDialogId, "Uty", "CPageUty", parent) {
   addNavigationButtons(this, 8, 4);
   buildSwitches();
   buildFields();
@@ -182,8 +182,6 @@ void CPageUty::showTexts() {
   cacheDir_->setText(QString::fromUtf8(s.u_cachedir));
 }
 
-NavigableGrid* CPageUty::clipGrid() { return clipList_; }
-NavigableGrid* CPageUty::objectGrid() { return objectList_; }
 
 std::vector<int> CPageUty::listedClips() const {
   std::vector<int> lines;
@@ -210,11 +208,6 @@ void CPageUty::refresh() {
     objectList_->selectLine(state.currentObject);
   }
   busy_ = false;
-}
-
-void CPageUty::loadClip(int line) {
-  LoadClip(appState(), line);
-  refresh();
 }
 
 void CPageUty::makePeakHold() {
@@ -248,16 +241,6 @@ void CPageUty::adjustTimes() {
 
 void CPageUty::writeObjectCsv() { WriteObjectCsv(appState(), listedClips()); }
 
-void CPageUty::deleteSelectedClip() {
-  AppState& state = appState();
-  const int row = clipList_->selectedRow();
-  if (!state.clips || row < 0) return;
-  if (!DeleteClip(state, clipList_->LineOfRow(row))) return;
-  clipList_->Rebuild();
-  loadClip(clipList_->lineNearRow(row));
-  uiHooks().refreshPage(PageId::All);
-}
-
 void CPageUty::openMoveFiles() {
   CDispatchDlg dialog(appState(), listedClips(), this);
   dialog.exec();
@@ -273,27 +256,10 @@ void CPageUty::chooseCacheDir() {
   showTexts();
 }
 
-bool CPageUty::onMessage(const Message& message) {
-  CKPage::onMessage(message);
-  switch (message.number) {
-    case WM_CLIP_ROW_SELECTED: {
-      const int line = clipList_->selectedLine();
-      if (line >= 0) loadClip(line);
-      return true;
-    }
-    case WM_OBJECT_ROW_SELECTED: {
-      const int line = objectList_->selectedLine();
-      if (line >= 0) {
-        selectObject(appState(), line);
-        for (PageId id : {PageId::View, PageId::MaskEditor, PageId::TrailMap, PageId::GroundMap})
-          uiHooks().refreshPage(id);
-        refresh();
-      }
-      return true;
-    }
-    default:
-      return false;
-  }
+void CPageUty::objectChosen() {
+  for (PageId id : {PageId::View, PageId::MaskEditor, PageId::TrailMap, PageId::GroundMap})
+    uiHooks().refreshPage(id);
+  refresh();
 }
 
 }  // namespace kv2

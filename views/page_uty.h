@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "ui/k_page.h"
+#include "ui/clip_grids_page.h"
 #include "ui/kd_edit_def.h"
 
 class QCheckBox;
@@ -21,7 +21,7 @@ namespace kv2 {
 class CKList;
 class CKDEditGroup;
 
-class CPageUty : public CKPage {
+class CPageUty : public CClipGridsPage {
  public:
   static constexpr int kDialogId = 152;
   static constexpr int kMakePeakId = 1119;
@@ -45,11 +45,7 @@ class CPageUty : public CKPage {
 
   explicit CPageUty(QWidget* parent = nullptr);
 
-  CKList* clipList() const { return clipList_; }
-  CKList* objectList() const { return objectList_; }
   CKDEditGroup* fields() const { return fields_; }
-  NavigableGrid* clipGrid() override;
-  NavigableGrid* objectGrid() override;
 
   // The clip lines of the clip grid in display order.
   std::vector<int> listedClips() const;
@@ -60,7 +56,6 @@ class CPageUty : public CKPage {
   // "TimeAdjust": the listed clips' times move by "+/- sec".
   void adjustTimes();
   void writeObjectCsv();
-  void deleteSelectedClip();
   void openMoveFiles();
   void chooseCatalogue();
   void chooseCacheDir();
@@ -68,10 +63,10 @@ class CPageUty : public CKPage {
   void setTrash(bool box, bool on);
 
   void refresh() override;
-  bool onMessage(const Message& message) override;
 
  protected:
   void onSetActive() override;
+  void objectChosen() override;
 
  private:
   void buildSwitches();
@@ -79,10 +74,7 @@ class CPageUty : public CKPage {
   void buildButtons();
   void buildLists();
   void showTexts();
-  void loadClip(int line);
 
-  CKList* clipList_ = nullptr;
-  CKList* objectList_ = nullptr;
   CKDEditGroup* fields_ = nullptr;
   std::array<CKDEditDef, kFieldCount> defs_{};
   QCheckBox* trashBox_ = nullptr;
