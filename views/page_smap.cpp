@@ -257,12 +257,7 @@ void CPageSmap::redrawView() {
 }
 
 void CPageSmap::placePicture() {
-  const LayoutScale& scale = layoutScale();
-  const int left = static_cast<int>(std::lround(kPictureLeft * scale.horizontal));
-  const int top = static_cast<int>(std::lround(kPictureTop * scale.vertical));
-  fit_ = fitPicture(width() - left - 6, height() - top - 6, display_.header.biWidth,
-                    display_.header.biHeight);
-  picture_->setGeometry(left, top, fit_.width, fit_.height);
+  fit_ = placeFittedPicture(*picture_, kPictureLeft, kPictureTop, display_);
 }
 
 void CPageSmap::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
+
+#include "ui/layout_scale.h"
 
 namespace kv2 {
 
@@ -41,6 +44,19 @@ void ViewPicture::mousePressEvent(QMouseEvent* event) {
   if (!rect().contains(p)) return;
   if (event->button() == Qt::LeftButton && onLeftClick) onLeftClick(p.x(), p.y());
   if (event->button() == Qt::RightButton && onRightClick) onRightClick(p.x(), p.y());
+}
+
+PictureFit placeFittedPicture(QWidget& picture, int left, int top, const FrameImage& image) {
+  const LayoutScale& scale = layoutScale();
+  const int x = static_cast<int>(std::lround(left * scale.horizontal));
+  const int y = static_cast<int>(std::lround(top * scale.vertical));
+  const QWidget* page = picture.parentWidget();
+  const int margin = 6;
+  const PictureFit fit = fitPicture(page ? page->width() - x - margin : 0,
+                                    page ? page->height() - y - margin : 0,
+                                    image.header.biWidth, image.header.biHeight);
+  picture.setGeometry(x, y, fit.width, fit.height);
+  return fit;
 }
 
 }  // namespace kv2

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/storage/frame_image.h"
+#include "views/view_readout.h"
 
 namespace kv2 {
 
@@ -32,5 +33,10 @@ class ViewPicture : public QWidget {
   const FrameImage* image_ = nullptr;
   int paintCount_ = 0;
 };
+
+// Places picture at (left, top) of its page (dialog units, scaled to the
+// screen) and fits image into the rest of the page less a margin; returns
+// the fit.
+PictureFit placeFittedPicture(QWidget& picture, int left, int top, const FrameImage& image);
 
 }  // namespace kv2

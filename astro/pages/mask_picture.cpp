@@ -1,17 +1,12 @@
 #include "astro/pages/mask_picture.h"
 
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
 namespace kv2 {
 
-MaskPicture::MaskPicture(QWidget* parent) : QWidget(parent) {
-  setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setCursor(Qt::CrossCursor);
-}
+MaskPicture::MaskPicture(QWidget* parent) : ViewPicture(parent) {}
 
 void MaskPicture::setRubber(Rubber kind, int x1, int y1, int x2, int y2) {
   rubber_ = kind;
@@ -22,23 +17,10 @@ void MaskPicture::setRubber(Rubber kind, int x1, int y1, int x2, int y2) {
   update();
 }
 
-void MaskPicture::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const FrameImage* image = image_;
-  const int w = image ? image->header.biWidth : 0;
-  const int h = image ? image->header.biHeight : 0;
-  if (w <= 0 || h <= 0 || image->pixels.size() < static_cast<size_t>(w) * h * 3) {
-    painter.fillRect(rect(), Qt::black);
-    return;
-  }
-  const QImage frame(image->pixels.data(), w, h, w * 3, QImage::Format_BGR888);
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.translate(0, height());
-  painter.scale(static_cast<double>(width()) / w, -static_cast<double>(height()) / h);
-  painter.drawImage(0, 0, frame);
-  painter.restore();
+void MaskPicture::paintEvent(QPaintEvent* event) {
+  ViewPicture::paintEvent(event);
   if (rubber_ == Rubber::None) return;
+  QPainter painter(this);
   QPen pen(Qt::white);
   pen.setStyle(Qt::DashLine);
   painter.setPen(pen);

@@ -1,22 +1,20 @@
-// The picture control of the mask editor: paints a 24-bit bottom-up image
-// stretched onto its rectangle, reports presses, moves and releases of the
-// mouse with their buttons in its own pixels, and draws the rubber line or
-// rectangle of a drag in progress.
+// The picture control of the mask editor: the View page's picture, which
+// here reports presses, moves and releases of the mouse with their buttons
+// in its own pixels, and draws the rubber line or rectangle of a drag in
+// progress over the image.
 #pragma once
 
-#include <QWidget>
 #include <functional>
 
-#include "core/storage/frame_image.h"
+#include "views/view_picture.h"
 
 namespace kv2 {
 
-class MaskPicture : public QWidget {
+class MaskPicture : public ViewPicture {
  public:
   enum class Rubber { None, Line, Rect };
   explicit MaskPicture(QWidget* parent = nullptr);
 
-  void setImage(const FrameImage* image) { image_ = image; }
   // The rubber outline from (x1, y1) to (x2, y2), picture pixels.
   void setRubber(Rubber kind, int x1 = 0, int y1 = 0, int x2 = 0, int y2 = 0);
   Rubber rubber() const { return rubber_; }
@@ -33,7 +31,6 @@ class MaskPicture : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  const FrameImage* image_ = nullptr;
   Rubber rubber_ = Rubber::None;
   int rx1_ = 0, ry1_ = 0, rx2_ = 0, ry2_ = 0;
 };
