@@ -28,7 +28,7 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/table_schemas.h"
 #include "platform/message_queue.h"
-#include "platform/qt/qt_ui.h"
+#include "tests/gui/recorded_qt_ui.h"
 #include "tests/support/program_home.h"
 #include "tests/support/recording_ui.h"
 #include "ui/ck_list.h"
@@ -43,18 +43,6 @@
 
 namespace kv2 {
 namespace {
-
-class RecordedUi : public QtUi {
- public:
-  std::vector<std::string> messages;
-  std::string saveAnswer;
-  void showMessage(const std::string& text) override { messages.push_back(text); }
-  Answer ask(const std::string& text, bool withCancel) override {
-    messages.push_back(text);
-    return withCancel ? Answer::Cancel : Answer::Yes;
-  }
-  std::string chooseSaveFile(const FileChoice&) override { return saveAnswer; }
-};
 
 struct Pixel {
   int blue, green, red;
@@ -178,7 +166,7 @@ class MapsTest : public ::testing::Test {
 
   test::TempDir root;
   std::string home;
-  RecordedUi ui;
+  test::RecordedQtUi ui{Answer::Yes};
   bool started = false;
   std::unique_ptr<MainWindowRun> run;
   CPageGmap* gmap = nullptr;

@@ -37,8 +37,8 @@
 #include "core/storage/clip_files.h"
 #include "core/storage/table_schemas.h"
 #include "platform/qt/message_pump.h"
-#include "platform/qt/qt_ui.h"
 #include "tests/gui/qt_app.h"
+#include "tests/gui/recorded_qt_ui.h"
 #include "tests/support/recording_ui.h"
 #include "tools/synth/synth_clip.h"
 #include "ui/control_id.h"
@@ -51,16 +51,6 @@ namespace kv2 {
 namespace {
 
 namespace fs = std::filesystem;
-
-class SilentUi : public QtUi {
- public:
-  std::vector<std::string> messages;
-  void showMessage(const std::string& text) override { messages.push_back(text); }
-  Answer ask(const std::string& text, bool withCancel) override {
-    messages.push_back(text);
-    return withCancel ? Answer::Cancel : Answer::No;
-  }
-};
 
 AppState& st() { return appState(); }
 
@@ -128,7 +118,7 @@ class MaskPageTest : public ::testing::Test {
   std::string nBmp() const { return root.file("night") + "/" + base + "N.BMP"; }
 
   test::TempDir root;
-  SilentUi ui;
+  test::RecordedQtUi ui;
   MessagePump pump;
   bool started = false;
   std::unique_ptr<MainWindowRun> run;

@@ -35,8 +35,8 @@
 #include "core/storage/table_schemas.h"
 #include "platform/message_queue.h"
 #include "platform/qt/message_pump.h"
-#include "platform/qt/qt_ui.h"
 #include "tests/gui/qt_app.h"
+#include "tests/gui/recorded_qt_ui.h"
 #include "tests/support/recording_ui.h"
 #include "tools/synth/synth_clip.h"
 #include "ui/control_id.h"
@@ -53,19 +53,6 @@ namespace kv2 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The Qt front end with its messages recorded and its save chooser answered.
-class RecordedUi : public QtUi {
- public:
-  std::vector<std::string> messages;
-  std::string saveAnswer;
-  void showMessage(const std::string& text) override { messages.push_back(text); }
-  Answer ask(const std::string& text, bool withCancel) override {
-    messages.push_back(text);
-    return withCancel ? Answer::Cancel : Answer::No;
-  }
-  std::string chooseSaveFile(const FileChoice&) override { return saveAnswer; }
-};
 
 struct ClipChoice {
   bool interlaced = false;
@@ -153,7 +140,7 @@ class ViewPageTest : public ::testing::Test {
   }
 
   test::TempDir root;
-  RecordedUi ui;
+  test::RecordedQtUi ui;
   MessagePump pump;
   bool started = false;
   std::unique_ptr<MainWindowRun> run;
