@@ -14,6 +14,8 @@ namespace kv2::cli {
 
 void readClipDirectories(AppState& state, const std::vector<std::string>& dirs) {
   PoolStore("initial str");
+  // A command that started the program has tables already: they are replaced.
+  for (CKTABLE** table : {&state.clips, &state.objects, &state.clipDirs}) FreeTable(*table);
   state.clips = CreateTable(clipSchema);
   state.objects = CreateTable(objectSchema);
   state.clipDirs = CreateTable(clipDirectorySchema);

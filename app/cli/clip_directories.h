@@ -12,8 +12,9 @@ struct AppState;
 
 namespace kv2::cli {
 
-// Makes the tables and reads the directories with the date window of
-// state.settings. resetAppState() frees what this made.
+// Makes the tables (in place of any the state has) and reads the
+// directories with the date window of state.settings. resetAppState() or
+// the program's shut-down frees what this made.
 void readClipDirectories(AppState& state, const std::vector<std::string>& dirs);
 
 // Says on stderr, one line per directory, which video files the last scan
