@@ -285,8 +285,10 @@ TEST_F(ViewPageTest, HitMarksOfTheAnalysedMeteorSitOnItsTrack) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_EQ(analyzeClipAfresh(appState()), 1);
   run->window().showPage(PageId::View);
-  // The marks come from the analysis record, read back with the clip.
+  // The marks come from the analysis record, read back with the clip; the
+  // marks are drawn over the frame the replay delivers.
   ASSERT_GE(openClipByPath(appState(), clipPath()), 0);
+  settle();
   AppState& state = appState();
   ASSERT_GE(state.currentObject, 0);
   const std::string klass = state.objects->GetTextOrEmpty(state.currentObject, ObjCol::class_);
