@@ -34,9 +34,12 @@ constexpr int k2 = 102, k3 = 103, dx = 104, dy = 105, yx = 107;
 
 constexpr float kLogAtc = 58.3f;
 
-// The log gives hours east of UTC; the tables hold seconds.
+// The log gives hours east of UTC; the tables hold seconds. A value no
+// 32-bit count of seconds holds gives 0.
 int tzSeconds(const CaptureValue& hours) {
-  return static_cast<int>(static_cast<double>(hours.asFloat()) * 3600.0);
+  const double seconds = static_cast<double>(hours.asFloat()) * 3600.0;
+  if (!std::isfinite(seconds) || std::fabs(seconds) >= 2147483647.0) return 0;
+  return static_cast<int>(seconds);
 }
 
 // The log counts the camera's azimuth from the opposite direction.

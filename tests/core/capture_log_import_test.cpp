@@ -91,6 +91,14 @@ TEST_F(CaptureLogImport, ProfileWithoutCameraValuesTakesOnlyTheHead) {
   EXPECT_STREQ(state().settings.profile.p_lid, before.p_lid);
 }
 
+TEST_F(CaptureLogImport, TimeZoneNoCountOfSecondsHoldsGivesZero) {
+  auto values = withProfile(kCapture);
+  values[77] = std::string(40, '9') + ".0";
+  ASSERT_EQ(ApplyCaptureLog(state(), writeLog(logLine("M20100812_231504.avi", values)), -1), 1);
+  EXPECT_EQ(state().settings.profile.p_tz, 0);
+  EXPECT_FLOAT_EQ(state().settings.profile.p_lng, 139.5f);
+}
+
 TEST_F(CaptureLogImport, EmptyLogIsReportedForTheProfile) {
   EXPECT_EQ(ApplyCaptureLog(state(), writeLog(""), -1), 0);
   EXPECT_EQ(ui.ui.messages, std::vector<std::string>{"CSV contains no information"});
