@@ -123,6 +123,10 @@ bool AviRangeWriter::start(const ClipDecoder& source) {
       abort();
       return false;
     }
+    // Encoded again with the clip's own codec: an AVI keeps its FourCC (XVID
+    // stays XVID rather than the muxer's default for the codec).
+    if (source.info().container == "avi" && encoder_->codec_id == in->codecpar->codec_id)
+      stream_->codecpar->codec_tag = in->codecpar->codec_tag;
     converted_ = av_frame_alloc();
     if (!converted_) {
       abort();

@@ -221,8 +221,10 @@ TEST(TrimXvid, KeepsThePlannedFramesInTheSameCodecCloseToTheOriginal) {
   EXPECT_EQ(t.tail, 10);
   EXPECT_EQ(t.fs, 40 - t.shift);
 
-  ASSERT_TRUE(test::probeClipStream(video, codec, keys));
+  std::string fourcc;
+  ASSERT_TRUE(test::probeClipStream(video, codec, keys, &fourcc));
   EXPECT_EQ(codec, "mpeg4");
+  EXPECT_EQ(fourcc, "XVID");
   ASSERT_FALSE(keys.empty());
   EXPECT_TRUE(keys.front());  // the copy starts on a key frame of its own
   std::vector<std::vector<uint8_t>> after;

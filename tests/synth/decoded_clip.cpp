@@ -71,7 +71,8 @@ bool decodeClip(const std::string& path, DecodedClip& out) {
   return true;
 }
 
-bool probeClipStream(const std::string& path, std::string& codec, std::vector<bool>& keyFrames) {
+bool probeClipStream(const std::string& path, std::string& codec, std::vector<bool>& keyFrames,
+                     std::string* fourcc) {
   keyFrames.clear();
   AVFormatContext* fc = nullptr;
   if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return false;
@@ -80,6 +81,11 @@ bool probeClipStream(const std::string& path, std::string& codec, std::vector<bo
     stream = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (stream >= 0) {
     codec = avcodec_get_name(fc->streams[stream]->codecpar->codec_id);
+    if (fourcc) {
+      const uint32_t tag = fc->streams[stream]->codecpar->codec_tag;
+      fourcc->clear();
+      for (int i = 0; i < 4; ++i) fourcc->push_back(static_cast<char>((tag >> (8 * i)) & 0xff));
+    }
     AVPacket* packet = av_packet_alloc();
     while (packet && av_read_frame(fc, packet) >= 0) {
       if (packet->stream_index == stream && packet->size > 0)
