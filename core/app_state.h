@@ -16,6 +16,7 @@
 #include "core/clip_hooks.h"
 #include "core/clip_scan.h"
 #include "core/startup.h"
+#include "core/storage/capture_log.h"
 #include "reports/reports_layer_state.h"
 
 namespace kv2 {
@@ -47,6 +48,9 @@ struct AppState : ReportsLayerState {
   // "+/- sec" of the Uty page: the shift TimeAdjust gives the listed clips;
   // 0 at start-up, never saved.
   float timeShiftSeconds = 0;
+
+  // The capture program's log read last ("Ccsv->A.XML", "Ccsv->Prof").
+  CaptureLog captureLog;
 
   // The replay thread (created at start-up, freed at the end of the
   // shut-down).

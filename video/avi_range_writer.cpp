@@ -50,9 +50,8 @@ bool AviRangeWriter::open(const std::string& path, const ClipDecoder& source) {
   abort();
   path_ = path;
   written_ = 0;
+  started_ = false;
   copy_ = source.intraOnly();
-  const AVStream* in = source.formatContext()->streams[source.streamIndex()];
-  const AVRational rate = frameRateOf(source);
   if (avformat_alloc_output_context2(&output_, nullptr, "avi", path.c_str()) < 0 || !output_)
     return false;
   stream_ = avformat_new_stream(output_, nullptr);
@@ -61,7 +60,22 @@ bool AviRangeWriter::open(const std::string& path, const ClipDecoder& source) {
     abort();
     return false;
   }
-  stream_->time_base = av_inv_q(rate);
+  stream_->time_base = av_inv_q(frameRateOf(source));
+  if (!(output_->oformat->flags & AVFMT_NOFILE) &&
+      avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    release();
+    return false;
+  }
+  // A stream whose packets follow the frames is copied when the range starts
+  // on a key frame, which only the first frame tells.
+  if (!copy_ && source.packetsInFrameOrder()) return true;
+  return start(source);
+}
+
+bool AviRangeWriter::start(const ClipDecoder& source) {
+  started_ = true;
+  const AVStream* in = source.formatContext()->streams[source.streamIndex()];
+  const AVRational rate = frameRateOf(source);
   if (copy_) {
     if (avcodec_parameters_copy(stream_->codecpar, in->codecpar) < 0) {
       abort();
@@ -109,6 +123,10 @@ bool AviRangeWriter::open(const std::string& path, const ClipDecoder& source) {
       abort();
       return false;
     }
+    // Encoded again with the clip's own codec: an AVI keeps its FourCC (XVID
+    // stays XVID rather than the muxer's default for the codec).
+    if (source.info().container == "avi" && encoder_->codec_id == in->codecpar->codec_id)
+      stream_->codecpar->codec_tag = in->codecpar->codec_tag;
     converted_ = av_frame_alloc();
     if (!converted_) {
       abort();
@@ -121,11 +139,6 @@ bool AviRangeWriter::open(const std::string& path, const ClipDecoder& source) {
       abort();
       return false;
     }
-  }
-  if (!(output_->oformat->flags & AVFMT_NOFILE) &&
-      avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
-    release();
-    return false;
   }
   if (avformat_write_header(output_, nullptr) < 0) {
     abort();
@@ -149,6 +162,10 @@ bool AviRangeWriter::drainEncoder(bool flush) {
 
 bool AviRangeWriter::write(const ClipDecoder& source) {
   if (!output_) return false;
+  if (!started_) {
+    copy_ = source.currentIsKeyFrame() && source.packetOfCurrentFrame();
+    if (!start(source)) return false;
+  }
   if (copy_) {
     const AVPacket* original = source.packetOfCurrentFrame();
     if (!original) return false;
@@ -179,6 +196,10 @@ bool AviRangeWriter::write(const ClipDecoder& source) {
 
 bool AviRangeWriter::finish() {
   if (!output_) return false;
+  if (!started_) {  // no frame came
+    abort();
+    return false;
+  }
   bool ok = true;
   if (encoder_) ok = drainEncoder(true);
   if (headerWritten_ && av_write_trailer(output_) < 0) ok = false;

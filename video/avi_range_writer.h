@@ -1,7 +1,9 @@
 // Writes the frames the filter delivers in range mode into an AVI file.
-// Packets are copied as they are when every frame of the clip is a key frame;
-// otherwise the frames are encoded again with the clip's codec when an
-// encoder exists, else with a lossless one.
+// Packets are copied as they are when every frame of the clip is a key frame,
+// or when the range starts on a key frame of a stream whose packets follow
+// its frames (no frame held back for a later one); otherwise the frames are
+// encoded again with the clip's codec when an encoder exists, else with a
+// lossless one.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class AviRangeWriter {
   AviRangeWriter& operator=(const AviRangeWriter&) = delete;
 
   // Creates the file for frames of the source's stream; false when it cannot.
+  // Whether packets are copied may be decided by the first frame written.
   bool open(const std::string& path, const ClipDecoder& source);
   // Appends the source's current frame.
   bool write(const ClipDecoder& source);
@@ -40,6 +43,8 @@ class AviRangeWriter {
   int64_t framesWritten() const { return written_; }
 
  private:
+  // Sets up the copy or the encoder and writes the file header.
+  bool start(const ClipDecoder& source);
   bool drainEncoder(bool flush);
   void release();
 
@@ -52,6 +57,7 @@ class AviRangeWriter {
   SwsContext* sws_ = nullptr;
   bool copy_ = false;
   bool headerWritten_ = false;
+  bool started_ = false;
   int64_t written_ = 0;
 };
 

@@ -161,6 +161,9 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
     if (index_[i].dts != AV_NOPTS_VALUE) ordinalByDts_.emplace(index_[i].dts, i);
     if (index_[i].pos >= 0) ordinalByPos_.emplace(index_[i].pos, i);
   }
+  inOrder_ = intraOnly_ ||
+             (!index_.empty() && format_->streams[streamIndex_]->codecpar->video_delay == 0 &&
+              codec_->has_b_frames == 0);
   // A key that two packets share cannot identify a packet.
   if (ordinalByDts_.size() != index_.size()) ordinalByDts_.clear();
   if (ordinalByPos_.size() != index_.size()) ordinalByPos_.clear();
@@ -321,7 +324,7 @@ bool ClipDecoder::decodeNext() {
     }
     pendingValid_ = false;
     const int64_t ordinal = nextPacketOrdinal_++;
-    if (intraOnly_) {
+    if (inOrder_) {
       if (sentPackets_.size() >= kMaxSentPackets) {
         av_packet_free(&sentPackets_.front().second);
         sentPackets_.pop_front();
@@ -354,6 +357,10 @@ bool ClipDecoder::seekFrame(int64_t n) {
 }
 
 const AVPacket* ClipDecoder::packetOfCurrentFrame() const { return currentPacket_; }
+
+bool ClipDecoder::currentIsKeyFrame() const {
+  return current_ >= 0 && current_ < static_cast<int64_t>(index_.size()) && index_[current_].key;
+}
 
 bool ClipDecoder::convert(int dstFormat, uint8_t* const dst[4], const int dstStride[4]) {
   if (current_ < 0 || frame_->width != info_.width || frame_->height != info_.height) return false;

@@ -50,13 +50,19 @@ class ClipDecoder {
   const ClipInfo& info() const { return info_; }
   // Every frame is a key frame (each packet decodes on its own).
   bool intraOnly() const { return intraOnly_; }
+  // Frames come out in the order of their packets (no frame is held back
+  // for a later one), so the packets from a key frame on can be copied.
+  bool packetsInFrameOrder() const { return inOrder_; }
+  // The current frame is a key frame of the index.
+  bool currentIsKeyFrame() const;
 
   // Makes frame n the current frame; false when it cannot be decoded (past
   // the end or damaged). The current frame is then unchanged or none.
   bool seekFrame(int64_t n);
   int64_t currentFrame() const { return current_; }
   const AVFrame* frame() const { return frame_; }
-  // The packet the current frame was decoded from (intra-only streams), or null.
+  // The packet the current frame was decoded from (streams whose packets
+  // are in frame order), or null.
   const AVPacket* packetOfCurrentFrame() const;
 
   // The current frame as 24-bit blue-green-red, rows bottom-up, width * 3
@@ -100,6 +106,7 @@ class ClipDecoder {
   int streamIndex_ = -1;
   ClipInfo info_;
   bool intraOnly_ = true;
+  bool inOrder_ = true;
   std::vector<IndexEntry> index_;
   std::unordered_map<int64_t, int64_t> ordinalByDts_;
   std::unordered_map<int64_t, int64_t> ordinalByPos_;

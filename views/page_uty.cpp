@@ -5,10 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <tuple>
 
 #include "analysis/classification_ops.h"
 #include "core/app_state.h"
+#include "core/capture_log_import.h"
 #include "core/clip_file_ops.h"
 #include "core/clip_select.h"
 #include "core/clip_time_adjust.h"
@@ -138,13 +138,10 @@ void CPageUty::buildButtons() {
           [this] { openMoveFiles(); });
   connect(button("TimeAdjust", kTimeAdjustId, 210, 136, 60), &QPushButton::clicked, this,
           [this] { adjustTimes(); });
-  // The capture-log imports are not built yet.
-  for (const auto& [text, id, y] : {std::tuple{"Ccsv->A.XML", kCaptureRecordsId, 108},
-                                    std::tuple{"Ccsv->Prof", kCaptureProfileId, 122}}) {
-    QPushButton* later = button(text, id, 210, y, 60);
-    later->setEnabled(false);
-    later->setToolTip("not available yet");
-  }
+  connect(button("Ccsv->A.XML", kCaptureRecordsId, 210, 108, 60), &QPushButton::clicked, this,
+          [this] { importCaptureRecords(); });
+  connect(button("Ccsv->Prof", kCaptureProfileId, 210, 122, 60), &QPushButton::clicked, this,
+          [this] { importCaptureProfile(); });
 
   auto* catalogueLabel = new QLabel("s-catalog", this);
   placeInLayoutUnits(catalogueLabel, 4, 160, 34, 10);
@@ -236,6 +233,18 @@ void CPageUty::adjustTimes() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AdjustListedClipTimes(appState(), listedClips());
   QApplication::restoreOverrideCursor();
+  uiHooks().refreshPage(PageId::All);
+}
+
+void CPageUty::importCaptureRecords() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  CaptureLogToRecords(appState(), {}, nullptr);
+  QApplication::restoreOverrideCursor();
+  uiHooks().refreshPage(PageId::All);
+}
+
+void CPageUty::importCaptureProfile() {
+  CaptureLogToProfile(appState());
   uiHooks().refreshPage(PageId::All);
 }
 

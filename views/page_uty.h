@@ -2,8 +2,9 @@
 // the trash options, twelve numeric parameters (heights, peak-hold interval,
 // time shift, trimming, photometric constants), the stream catalogue and
 // replay cache choosers, and the buttons over the current clip or the listed
-// clips: peak-hold image, trimming, object CSV, deleting a clip and the Move
-// files dialog. Its clip grid ("KC5") is the list the batch tools walk.
+// clips: peak-hold image, trimming, object CSV, deleting a clip, the Move
+// files dialog and the capture-log imports. Its clip grid ("KC5") is the
+// list the batch tools walk.
 #pragma once
 
 #include <array>
@@ -55,6 +56,9 @@ class CPageUty : public CClipGridsPage {
   void trimAll();
   // "TimeAdjust": the listed clips' times move by "+/- sec".
   void adjustTimes();
+  // "Ccsv->A.XML" and "Ccsv->Prof": imports from the capture program's logs.
+  void importCaptureRecords();
+  void importCaptureProfile();
   void writeObjectCsv();
   void openMoveFiles();
   void chooseCatalogue();

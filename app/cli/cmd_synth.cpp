@@ -94,7 +94,7 @@ int runSynth(const Args& args) {
   if (args.has("size") && !parseSize(args.value("size"), spec.width, spec.height))
     return fail("--size is WIDTHxHEIGHT");
   if (!synth::parseVideoCodec(args.value("codec", "huffyuv"), spec.codec))
-    return fail("--codec is one of huffyuv, mjpeg, rawvideo, wmv2");
+    return fail("--codec is one of huffyuv, mjpeg, rawvideo, xvid, wmv2");
   std::string interlace = args.value("interlace", "none");
   if (interlace == "none") {
     spec.interlaced = false;
@@ -155,7 +155,8 @@ const CommandRegistration kRegistration({
         {"size", true, "one clip: frame size (default 640x480, up to 1920x1080)", "WxH"},
         {"fps", true, "one clip: frame rate (default 29.97)", "F", ValueKind::Number},
         {"interlace", true, "one clip: none, bbf0 or bbf1 (default none)", "MODE"},
-        {"codec", true, "one clip: huffyuv, mjpeg, rawvideo or wmv2 (default huffyuv)", "NAME"},
+        {"codec", true, "one clip: huffyuv, mjpeg, rawvideo, xvid or wmv2 (default huffyuv)",
+         "NAME"},
         {"head", true, "one clip: frames before the event (default 30)", "N",
          ValueKind::WholeNumber},
         {"tail", true, "one clip: frames after it (default 30)", "N", ValueKind::WholeNumber},

@@ -100,6 +100,36 @@ TEST_F(TrimCommand, BadArgumentsChangeNothing) {
   EXPECT_EQ(readFile(night + "/" + base + ".avi"), bytes);
 }
 
+// A WMV clip is never trimmed: named, it is refused with the reason and a
+// failing status; in "Trim All" it is passed over. Its files stay as they were.
+TEST(TrimCommandWmv, IsRefusedClearlyAndLeftAsItWas) {
+  TempDir dir;
+  const std::string home = makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runKv2cli("synth '" + night + "' --kind sporadic --size 320x240 --codec wmv2").status,
+            0);
+  std::string wmv;
+  for (const auto& e : fs::directory_iterator(night))
+    if (e.path().extension() == ".wmv") wmv = e.path().string();
+  ASSERT_FALSE(wmv.empty());
+  const std::string base = fs::path(wmv).stem().string();
+  const std::string video = readFile(wmv), record = readFile(night + "/" + base + ".xml");
+
+  const CliRun one = runKv2cli("trim --home '" + home + "' '" + night + "/" + base + "'");
+  EXPECT_EQ(one.status, 1) << one.out;
+  EXPECT_NE(one.out.find("Cannot trim non avi files"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find(base + ": not an AVI clip"), std::string::npos) << one.out;
+
+  const CliRun all = runKv2cli("trim --home '" + home + "' --all --yes '" + night + "'");
+  EXPECT_EQ(all.status, 0) << all.out;
+  EXPECT_NE(all.out.find("1 clips listed, 0 trimmed"), std::string::npos) << all.out;
+  EXPECT_EQ(all.out.find("Cannot trim"), std::string::npos) << all.out;
+
+  EXPECT_EQ(readFile(wmv), video);
+  EXPECT_EQ(readFile(night + "/" + base + ".xml"), record);
+  EXPECT_FALSE(fs::exists(night + "/tmep.avi"));
+}
+
 TEST_F(TrimCommand, AKilledTrimLeavesTheOriginalOrTheWholeTrimmedClip) {
   const std::string original = readFile(video);
   int originals = 0, trimmed = 0;

@@ -2,11 +2,16 @@
 // and the filter library: the kept frames are the planned ones and decode to
 // the original's pixels, the counts reach the clip line, the capture record,
 // the capture CSV list and the objects, and the original goes by the removal
-// mode. A WMV clip is refused and left alone.
+// mode. An Xvid clip (key frames every 12 frames) is cut losslessly when
+// the kept frames start on a key frame, else encoded again with its own
+// codec, close to the original's pixels. A WMV clip is refused and left
+// alone.
 #include "core/clip_trim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,8 +74,8 @@ struct Trimmed {
 
 // Starts the program, lists dir, gives the clip an object at frames 40 ... 50
 // and trims it.
-Trimmed trim(const std::string& home, const std::string& dir, const std::string& base,
-             int trashdir) {
+Trimmed trim(const std::string& home, const std::string& dir, const std::string& base, int trashdir,
+             int keepHead = 15) {
   Trimmed out;
   test::ScopedRecordingUi ui;
   startupHooks().saveAtShutDown = false;
@@ -79,6 +84,7 @@ Trimmed trim(const std::string& home, const std::string& dir, const std::string&
     state.settings.dirrange = 0;
     state.settings.trashdir = trashdir;
     state.settings.usetrash = 0;
+    state.settings.u_trimhead = keepHead;
     ASSERT_GT(ScanClipDirectory(state, dir), 0);
     CReplayThread& replay = *state.replayThread;
     replay.installMessageHandlers();
@@ -180,6 +186,101 @@ INSTANTIATE_TEST_SUITE_P(Codecs, TrimCodec,
                                            CodecCase{synth::VideoCodec::Mjpeg, "mjpeg"},
                                            CodecCase{synth::VideoCodec::Rawvideo, "rawvideo"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Mean absolute difference of two frames' bytes.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 1e9;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / static_cast<double>(a.size());
+}
+
+TEST(TrimXvid, KeepsThePlannedFramesInTheSameCodecCloseToTheOriginal) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const synth::ClipResult clip = writeClip(night, synth::VideoCodec::Xvid);
+  ASSERT_FALSE(clip.baseName.empty());
+  const std::string video = night + "/" + clip.videoFile;
+  std::string codec;
+  std::vector<bool> keys;
+  ASSERT_TRUE(test::probeClipStream(video, codec, keys));
+  ASSERT_EQ(codec, "mpeg4");
+  // The first kept frame (16) is no key frame: no lossless cut there.
+  ASSERT_FALSE(keys.at(15));
+  int width = 0, height = 0;
+  std::vector<std::vector<uint8_t>> before;
+  ASSERT_TRUE(test::decodeClipBgr(video, width, height, before));
+  ASSERT_EQ(static_cast<int>(before.size()), clip.frames);
+
+  const Trimmed t = trim(home, night, clip.baseName, 1);
+  ASSERT_EQ(t.outcome, TrimOutcome::Trimmed) << (t.messages.empty() ? "" : t.messages[0]);
+  const int first = 30 - 15 + 1, last = clip.frames - 30 + 10;
+  EXPECT_EQ(t.total, last - first + 1);
+  EXPECT_EQ(t.head, 15);
+  EXPECT_EQ(t.tail, 10);
+  EXPECT_EQ(t.fs, 40 - t.shift);
+
+  std::string fourcc;
+  ASSERT_TRUE(test::probeClipStream(video, codec, keys, &fourcc));
+  EXPECT_EQ(codec, "mpeg4");
+  EXPECT_EQ(fourcc, "XVID");
+  ASSERT_FALSE(keys.empty());
+  EXPECT_TRUE(keys.front());  // the copy starts on a key frame of its own
+  std::vector<std::vector<uint8_t>> after;
+  ASSERT_TRUE(test::decodeClipBgr(video, width, height, after));
+  ASSERT_EQ(static_cast<int>(after.size()), t.total);
+  // Encoded again at the original's quality: each kept frame is nearer to
+  // its planned original than to that frame's neighbours (the sky's noise
+  // changes every frame), and close to it.
+  double sum = 0;
+  for (int i = 0; i < t.total; ++i) {
+    const int planned = first - 1 + i;
+    const double same = meanDifference(after[i], before[planned]);
+    const double neighbours = std::min(meanDifference(after[i], before[planned - 1]),
+                                       meanDifference(after[i], before[planned + 1]));
+    EXPECT_LT(same, neighbours) << "kept frame " << i;
+    EXPECT_LT(same, 2.0) << "kept frame " << i;
+    sum += same;
+  }
+  EXPECT_LT(sum / t.total, 1.0);
+  EXPECT_FALSE(fs::exists(night + "/tmep.avi"));
+  const std::string log = test::readFile(night + "/C20260812.csv");
+  EXPECT_EQ(fieldByComma(log.substr(FindClipLine(log, clip.baseName)), 12),
+            std::to_string(t.total));
+}
+
+TEST(TrimXvid, CutsLosslesslyWhenTheRangeStartsOnAKeyFrame) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const synth::ClipResult clip = writeClip(night, synth::VideoCodec::Xvid);
+  ASSERT_FALSE(clip.baseName.empty());
+  const std::string video = night + "/" + clip.videoFile;
+  std::string codec;
+  std::vector<bool> keys;
+  ASSERT_TRUE(test::probeClipStream(video, codec, keys));
+  // 18 frames of head kept of 30: the copy starts at frame 13, a key frame.
+  const int first = 30 - 18 + 1;
+  ASSERT_TRUE(keys.at(first - 1));
+  int width = 0, height = 0;
+  std::vector<std::vector<uint8_t>> before;
+  ASSERT_TRUE(test::decodeClipBgr(video, width, height, before));
+
+  const Trimmed t = trim(home, night, clip.baseName, 1, 18);
+  ASSERT_EQ(t.outcome, TrimOutcome::Trimmed) << (t.messages.empty() ? "" : t.messages[0]);
+  EXPECT_EQ(t.head, 18);
+  EXPECT_EQ(t.tail, 10);
+  ASSERT_TRUE(test::probeClipStream(video, codec, keys));
+  EXPECT_EQ(codec, "mpeg4");
+  EXPECT_EQ(static_cast<int>(keys.size()), t.total);
+  std::vector<std::vector<uint8_t>> after;
+  ASSERT_TRUE(test::decodeClipBgr(video, width, height, after));
+  ASSERT_EQ(static_cast<int>(after.size()), t.total);
+  // Packets copied: every kept frame decodes to the original's pixels.
+  for (int i = 0; i < t.total; ++i)
+    ASSERT_TRUE(after[i] == before[first - 1 + i]) << "kept frame " << i;
+}
 
 TEST(TrimWmv, IsRefusedAndLeftAsItWas) {
   test::TempDir dir;

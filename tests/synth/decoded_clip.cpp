@@ -71,4 +71,31 @@ bool decodeClip(const std::string& path, DecodedClip& out) {
   return true;
 }
 
+bool probeClipStream(const std::string& path, std::string& codec, std::vector<bool>& keyFrames,
+                     std::string* fourcc) {
+  keyFrames.clear();
+  AVFormatContext* fc = nullptr;
+  if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return false;
+  int stream = -1;
+  if (avformat_find_stream_info(fc, nullptr) >= 0)
+    stream = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (stream >= 0) {
+    codec = avcodec_get_name(fc->streams[stream]->codecpar->codec_id);
+    if (fourcc) {
+      const uint32_t tag = fc->streams[stream]->codecpar->codec_tag;
+      fourcc->clear();
+      for (int i = 0; i < 4; ++i) fourcc->push_back(static_cast<char>((tag >> (8 * i)) & 0xff));
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(fc, packet) >= 0) {
+      if (packet->stream_index == stream && packet->size > 0)
+        keyFrames.push_back((packet->flags & AV_PKT_FLAG_KEY) != 0);
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  }
+  avformat_close_input(&fc);
+  return stream >= 0;
+}
+
 }  // namespace kv2::test

@@ -21,4 +21,9 @@ bool decodeClipBgr(const std::string& path, int& width, int& height,
                    std::vector<std::vector<uint8_t>>& frames);
 bool decodeClip(const std::string& path, DecodedClip& out);
 
+// The codec of a clip's video stream ("mpeg4", "huffyuv" ...), its FourCC
+// and its key frames by frame number; false when unreadable.
+bool probeClipStream(const std::string& path, std::string& codec, std::vector<bool>& keyFrames,
+                     std::string* fourcc = nullptr);
+
 }  // namespace kv2::test

@@ -22,6 +22,8 @@ bool parseVideoCodec(const std::string& name, VideoCodec& out) {
     out = VideoCodec::Rawvideo;
   else if (name == "wmv2")
     out = VideoCodec::Wmv2;
+  else if (name == "xvid")
+    out = VideoCodec::Xvid;
   else
     return false;
   return true;
@@ -37,6 +39,8 @@ const char* videoCodecName(VideoCodec codec) {
       return "rawvideo";
     case VideoCodec::Wmv2:
       return "wmv2";
+    case VideoCodec::Xvid:
+      return "xvid";
   }
   return "huffyuv";
 }
@@ -51,6 +55,8 @@ const char* videoCodecFourcc(VideoCodec codec) {
       return "DIB ";
     case VideoCodec::Wmv2:
       return "WMV2";
+    case VideoCodec::Xvid:
+      return "XVID";
   }
   return "HFYU";
 }
@@ -135,7 +141,11 @@ bool VideoWriter::open(const std::string& path, const VideoFormat& format, std::
     return false;
   }
   m.oc->flags |= AVFMT_FLAG_BITEXACT;
-  const AVCodec* codec = avcodec_find_encoder_by_name(videoCodecName(format.codec));
+  // Xvid is MPEG-4 part 2 under its own FourCC; FFmpeg's own encoder makes
+  // it bit-exact.
+  const bool xvid = format.codec == VideoCodec::Xvid;
+  const AVCodec* codec =
+      avcodec_find_encoder_by_name(xvid ? "mpeg4" : videoCodecName(format.codec));
   if (!codec) {
     error = std::string("no encoder ") + videoCodecName(format.codec);
     return false;
@@ -177,6 +187,14 @@ bool VideoWriter::open(const std::string& path, const VideoFormat& format, std::
       m.cc->pix_fmt = AV_PIX_FMT_YUV420P;
       m.cc->bit_rate = 8000000;
       break;
+    case VideoCodec::Xvid:
+      // Key frames every 12 frames, no B-frames, a fixed fine quantiser.
+      m.cc->pix_fmt = AV_PIX_FMT_YUV420P;
+      m.cc->flags |= AV_CODEC_FLAG_QSCALE;
+      m.cc->global_quality = FF_QP2LAMBDA * 2;
+      m.cc->max_b_frames = 0;
+      m.cc->codec_tag = MKTAG('X', 'V', 'I', 'D');
+      break;
   }
   if (m.oc->oformat->flags & AVFMT_GLOBALHEADER) m.cc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(m.cc, codec, nullptr) < 0) {
@@ -184,6 +202,7 @@ bool VideoWriter::open(const std::string& path, const VideoFormat& format, std::
     return false;
   }
   avcodec_parameters_from_context(m.stream->codecpar, m.cc);
+  if (xvid) m.stream->codecpar->codec_tag = MKTAG('X', 'V', 'I', 'D');
   m.stream->time_base = m.cc->time_base;
   m.stream->avg_frame_rate = rate;
   m.frame = av_frame_alloc();

@@ -1,5 +1,5 @@
 // Video writer of the generator: 24-bit bottom-up blue-green-red frames in,
-// an AVI (huffyuv, mjpeg or rawvideo) or a WMV (wmv2 in ASF) out, made with
+// an AVI (huffyuv, mjpeg, rawvideo or xvid) or a WMV (wmv2 in ASF) out, made with
 // libavformat/libavcodec. Written bit-exact and single-threaded so one seed
 // gives the same bytes every time; written to a temporary name and renamed
 // when closed, so a failed run leaves no clip video behind.
@@ -10,9 +10,9 @@
 
 namespace kv2::synth {
 
-enum class VideoCodec { Huffyuv, Mjpeg, Rawvideo, Wmv2 };
+enum class VideoCodec { Huffyuv, Mjpeg, Rawvideo, Wmv2, Xvid };
 
-// "huffyuv", "mjpeg", "rawvideo", "wmv2"; false for anything else.
+// "huffyuv", "mjpeg", "rawvideo", "wmv2", "xvid"; false for anything else.
 bool parseVideoCodec(const std::string& name, VideoCodec& out);
 const char* videoCodecName(VideoCodec codec);
 // The four-character code a capture program records for the codec.

@@ -1,0 +1,50 @@
+// Imports from the capture program's CSV logs ("C*.csv" in a clip
+// directory): the capture values of a clip's log line into its clip line
+// and analysis record ("Ccsv->A.XML"), or the camera values of a log's first
+// line into the current profile ("Ccsv->Prof").
+#pragma once
+
+#include <string>
+
+#include "core/clip_file_ops.h"
+
+namespace kv2 {
+
+struct AppState;
+
+// The log of a clip directory: the first file, by name, whose name starts
+// with "C" and ends in "csv". Empty when there is none.
+std::string captureLogOfDirectory(const std::string& directory);
+
+// Reads the log at path (unless it is the one held) and applies it.
+// clipLine >= 0: fills the clip line from the record of the clip's name —
+// the capture time, frame size and rate, frame counts and detection values
+// only when the clip has no capture record, the station and camera values
+// when the record carries a profile. Returns 1 when a record matched.
+// clipLine -1: fills the current profile from the first record (head, and
+// with a profile the station and camera values, lid and sid from the name);
+// a log without records is reported ("CSV contains no information") and
+// gives 0.
+int ApplyCaptureLog(AppState& state, const std::string& path, int clipLine);
+
+struct CaptureImportCount {
+  int clips = 0;       // clip lines walked
+  int withoutLog = 0;  // in a directory without a log: left alone
+  int matched = 0;     // a log line named the clip
+  int written = 0;     // analysis records written
+  int failed = 0;      // analysis records that could not be written
+};
+
+// "Ccsv->A.XML": after the user agrees, writes the analysis record of every
+// clip whose directory has a log, with the clip's log line applied (a clip
+// the log does not name gets its record rewritten from its line as it is),
+// then re-reads the clip directories. status gets one line per clip.
+// Returns false when the user declined (nothing written).
+bool CaptureLogToRecords(AppState& state, const StatusLine& status, CaptureImportCount* count);
+
+// "Ccsv->Prof": asks for a log (starting in the documents folder), takes its
+// first line into the current profile and asks where to save the profile.
+// Returns 1 when the profile was saved.
+int CaptureLogToProfile(AppState& state);
+
+}  // namespace kv2
