@@ -2,10 +2,11 @@
 // batch analysis's per-clip step): star images from the star mask of a
 // synthetic 640 x 480 still, the first match from a profile 2 degrees and
 // 5 % off, the least-squares pointing and field of view on links made again,
-// and the acceptance test. The display limit decides how many stars link.
-// Two skies: the generator's default (stars to magnitude 7, about a hundred
-// links at most) and a dense one (every catalogue star to magnitude 8 drawn
-// on a darker, quieter sky, a wider lens) that gives more than 150 links.
+// and the acceptance test. The display limit and the star-mask level decide
+// how many stars link. Two skies: the generator's default (a 60 degree lens,
+// stars to magnitude 7 drawn, those to about 5.5 stand out of the noise) and
+// a dense one (a 75 degree lens, every catalogue star drawn, a darker and
+// quieter sky where stars to about 6 stand out) with 250 and more links.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
