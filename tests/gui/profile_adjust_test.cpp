@@ -45,6 +45,8 @@ struct Start {
   const char* what;
   float dAz, dEv, dRot, fovFactor;
   bool found;  // whether ADJUST is expected to find the sky from there
+  const char* reason = "";  // why not
+  bool withoutStill = false;
 };
 
 // Mean distance, over a grid of image points, between where the profile in
@@ -91,13 +93,14 @@ class CalibrationStart : public ::testing::Test {
     truth = spec.profile;
     synth::ClipResult result;
     ASSERT_EQ(synth::generateClip(spec, context, clips, result), 1);
+    base = result.baseName;
     ui.folder = clips;
     setUiHooks(&ui);
   }
   void TearDown() override { setUiHooks(nullptr); }
 
   test::TempDir root;
-  std::string clips;
+  std::string clips, base;
   CameraProfile truth;
   ScriptedUi ui;
   MessagePump pump;
@@ -107,11 +110,13 @@ TEST_F(CalibrationStart, AdjustButtonFindsTheSkyOrSaysWhyNot) {
   const Start starts[] = {
       {"a typed-in profile", 1.5f, -1.5f, 0.5f, 1.03f, true},
       {"pointing and roll 3 degrees off, field 8 % wide", -3.0f, 2.0f, 3.0f, 1.08f, true},
-      {"pointing 25 degrees off", 25.0f, 0.0f, 0.0f, 1.0f, false},
+      {"pointing 25 degrees off", 25.0f, 0.0f, 0.0f, 1.0f, false, "not calibrated: "},
+      {"a clip without its still", 0, 0, 0, 1.0f, false, "not calibrated: too few stars", true},
   };
   for (const Start& s : starts) {
     SCOPED_TRACE(s.what);
     ui.messages.clear();
+    if (s.withoutStill) std::filesystem::remove(clips + "/" + base + "P.BMP");
     const test::TempDir programDir;  // a first start: no directory listed yet
     ASSERT_EQ(startUpState(test::makeHomeWithData(programDir), nullptr), 1);
     {
@@ -153,7 +158,7 @@ TEST_F(CalibrationStart, AdjustButtonFindsTheSkyOrSaysWhyNot) {
       } else {
         EXPECT_FALSE(v.accepted);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_NE(ui.messages[0].find("not calibrated: "), std::string::npos) << ui.messages[0];
+        EXPECT_NE(ui.messages[0].find(s.reason), std::string::npos) << ui.messages[0];
         // Nothing of the refused fit stays: the profile the clip had, no links.
         EXPECT_EQ(p.p_az, rough.p_az);
         EXPECT_EQ(p.p_ev, rough.p_ev);
