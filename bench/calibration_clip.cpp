@@ -45,8 +45,8 @@ enum Sky { kDefaultSky = 0, kDenseSky = 1 };
 
 Clip makeClip(Sky sky) {
   Clip c;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("kv2_bench_calibration_" + std::to_string(sky));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kv2_bench_calibration_" + std::to_string(sky));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   kv2::synth::SynthContext context;

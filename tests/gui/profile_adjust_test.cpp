@@ -44,7 +44,7 @@ class ScriptedUi : public QtUi {
 struct Start {
   const char* what;
   float dAz, dEv, dRot, fovFactor;
-  bool found;  // whether ADJUST is expected to find the sky from there
+  bool found;               // whether ADJUST is expected to find the sky from there
   const char* reason = "";  // why not
   bool withoutStill = false;
 };
