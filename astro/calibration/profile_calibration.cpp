@@ -22,7 +22,6 @@ namespace kv2 {
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
-constexpr double kPoorFitPixels = 4.0;
 
 void refreshCalibrationPages() {
   uiHooks().refreshPage(PageId::MaskEditor);
@@ -150,15 +149,24 @@ int adjustPointing(CalibrationLayerState& state) {
 }
 
 int adjustAndCalibrate(CalibrationLayerState& state, const ClipReloader& reload) {
-  const int h = autoLinkSequence(state);
-  if (h > 5) {
-    for (int i = 0; i < 4; ++i) adjustPointing(state);
-    if (meanPixelError(state) > kPoorFitPixels && reload) reload(state);
+  Settings& s = state.settings;
+  // From the profile on the page, as batch calibration and kv2cli calibrate
+  // do: a clip without a saved or captured star mask gets one from its still.
+  if (!hasStarMask(state.maskLayer)) starMask(&state.maskLayer, s.m_slev, s.m_ssize, s.m_smax);
+  const CalibrationOutcome out = calibrateLoadedClip(state, false, true);
+  if (!out.verdict.accepted) {
+    // The clip keeps the profile of its record and no links of the refused
+    // fit; the verdict stays for the record an analysis writes next.
+    const CalibrationVerdict verdict = out.verdict;
+    if (reload) reload(state);
+    clearLinks(state);
+    state.calibration.verdict = verdict;
+    ShowMessage("The clip was %s (%s).\nThe clip keeps the profile it had.",
+                verdictText(verdict).c_str(), verdictEvidence(verdict).c_str());
   }
-  fitPhotometry(state);
   profileSummary(state);
   refreshCalibrationPages();
-  return h;
+  return out.verdict.accepted ? out.fitPoints : 0;
 }
 
 namespace {

@@ -36,9 +36,12 @@ int adjustPointing(CalibrationLayerState& state);
 // the clip list. Returns 1 when the clip was loaded again.
 using ClipReloader = std::function<int(CalibrationLayerState&)>;
 
-// "ADJUST": automatic links; with more than 5 fit points four quick pointing
-// fits, the clip reloaded when the error then exceeds 4 pixels; then the
-// photometric fit. Returns the fit point count.
+// "ADJUST": the calibration of calibrateLoadedClip from the profile in force
+// (a star mask built first when the layer has none), with the photometric
+// fit when the fit is accepted. A fit that is not accepted is said with a
+// message; the clip is reloaded (its record's profile back), its links are
+// cleared and state.calibration.verdict says why. Returns the fit point
+// count of an accepted fit, else 0.
 int adjustAndCalibrate(CalibrationLayerState& state, const ClipReloader& reload);
 
 // The per-clip step of batch analysis when AP.a_pos or AP.a_M is set. With
