@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/app_state.h"
+#include "core/clip_list.h"
 #include "core/clip_scan.h"
 #include "core/clip_select.h"
 #include "core/storage/cell_table.h"
@@ -21,6 +22,19 @@ bool sameDirectory(const std::string& a, const std::string& b) {
   if (error) return false;
   const fs::path y = fs::weakly_canonical(b, error);
   return !error && x == y;
+}
+
+// The clip's directory joins the directory list, switched on, unless it is
+// listed already: a later "read dir" or batch tool keeps the clip listed.
+void listDirectory(AppState& state, const std::string& directory) {
+  if (!state.clipDirs) return;
+  CKTABLE& dirs = *state.clipDirs;
+  for (int line = 0; line < dirs.lineCount(); ++line)
+    if (dirs.IsLinePresent(line) && sameDirectory(directory, dirs.GetTextOrEmpty(line, DirCol::dir)))
+      return;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(directory, error);
+  appendClipDirectory(dirs, error ? directory : absolute.lexically_normal().string());
 }
 
 }  // namespace
@@ -62,6 +76,7 @@ int openClipByPath(AppState& state, const std::string& path) {
     ShowMessage("No clip %s in %s", base.c_str(), directory.c_str());
     return -1;
   }
+  listDirectory(state, directory);
   LoadClip(state, found);
   return found;
 }

@@ -29,6 +29,7 @@
 #include "astro/calibration/bmp_file.h"
 #include "astro/calibration/picture_file.h"
 #include "core/app_state.h"
+#include "core/clip_list.h"
 #include "core/clip_reanalysis.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
@@ -149,6 +150,24 @@ class ViewPageTest : public ::testing::Test {
   std::string clipBase;
   int frameCount = 0;
 };
+
+TEST_F(ViewPageTest, AClipOpenedByPathStaysListedWhenTheDirectoriesAreReadAgain) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  AppState& state = appState();
+  // Opening it again does not list its directory twice.
+  ASSERT_GE(openClipByPath(state, clipPath()), 0);
+  int listed = 0;
+  for (int line = 0; line < state.clipDirs->lineCount(); ++line)
+    listed += state.clipDirs->IsLinePresent(line) &&
+              fs::equivalent(state.clipDirs->GetTextOrEmpty(line, DirCol::dir), root.file("night"));
+  EXPECT_EQ(listed, 1);
+  ReadDirectories(state);
+  bool found = false;
+  for (int line = 0; line < state.clips->lineCount(); ++line)
+    found = found || (state.clips->IsLinePresent(line) &&
+                      state.clips->GetTextOrEmpty(line, ClipCol::clip_name) == clipBase);
+  EXPECT_TRUE(found);
+}
 
 TEST_F(ViewPageTest, StepsAndSeeksLandOnTheDecodersFrame) {
   ASSERT_NO_FATAL_FAILURE(open());
