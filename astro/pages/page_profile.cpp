@@ -157,7 +157,11 @@ void CPageProfile::showLabels() {
   profileName_->setText(QString::fromStdString(state.currentProfileName));
   step_->setText(QString::asprintf("step %08.4f", state.settings.pstep));
   ddpix_->setText(QString::asprintf("ddpix lim %9.7f", state.settings.profile.p_ddpix));
-  summary_->setText(QString::fromStdString(state.calibration.summaryLabel));
+  // The summary's lines stand on one row here (the row holds one line of
+  // text); the whole text, date included, is the label's tooltip.
+  const QString summary = QString::fromStdString(state.calibration.summaryLabel);
+  summary_->setText(QString(summary).replace('\n', "   "));
+  summary_->setToolTip(summary);
   lineText_->setText(QString::fromStdString(state.calibration.lineLabel));
   const QSignalBlocker b1(interlaced_), b2(bottomFirst_), b3(retry_);
   interlaced_->setChecked(profileSwitch(state, ProfileSwitch::Interlaced) != 0);
