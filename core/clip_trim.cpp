@@ -143,18 +143,18 @@ TrimOutcome TrimCurrentClip(AppState& state, CReplayThread& replay) {
   ProgressDialogSpec spec;
   spec.line1 = "Trim running";
   spec.line2 = videoPath.substr(0, 255);
-  spec.progress = [&block] { return static_cast<long long>(block.frameCounter); };
+  spec.progress = [&block] { return static_cast<long long>(loadBlockField(block.frameCounter)); };
   // A graph that could not be built (reported) or stalls delivers nothing
   // more: the dialog then closes by itself and the copy is not used.
   spec.autoCloseMs = 15000;
   uiHooks().runProgressDialog(spec);
   // A run the graph did not complete (Stop, or an error) still has the
   // range mode set; its partial copy must not replace the clip.
-  const bool completed = block.rangeMode == 0;
+  const bool completed = loadBlockField(block.rangeMode) == 0;
   replay.postAndWait(ReplayCommand::Close);
   block.rangeMode = 0;
 
-  const int received = block.frameCounter;
+  const int received = loadBlockField(block.frameCounter);
   const TrimCounts counts = trimmedCounts(total, head, tail, plan, received);
   if (!completed) {
     std::filesystem::remove(temporary, error);

@@ -164,7 +164,7 @@ KV2F_EXPORT int32_t kv2fReceive(Kv2fFilter* filter, uint8_t* data, int64_t bytes
   if (block->rangeMode == 0) {
     *deliver = 1;
   } else {
-    const int32_t counter = ++block->frameCounter;
+    const int32_t counter = incrementBlockField(block->frameCounter);
     *deliver =
         counter >= block->firstFrame && (block->lastFrame < 0 || counter <= block->lastFrame);
   }

@@ -58,3 +58,18 @@ static_assert(offsetof(ReplayControlBlock, snapshotBytes) == 60, "layout");
 static_assert(offsetof(ReplayControlBlock, notify) == 64, "layout");
 static_assert(offsetof(ReplayControlBlock, notifyContext) == 72, "layout");
 static_assert(sizeof(ReplayControlBlock) == 80, "layout");
+
+#ifdef __cplusplus
+#include <atomic>
+
+// frameCounter and rangeMode change on the replay thread while the program
+// watches them from its own: every access made while a run may be under way
+// goes through these.
+inline int32_t loadBlockField(int32_t& field) { return std::atomic_ref<int32_t>(field).load(); }
+inline void storeBlockField(int32_t& field, int32_t value) {
+  std::atomic_ref<int32_t>(field).store(value);
+}
+inline int32_t incrementBlockField(int32_t& field) {
+  return std::atomic_ref<int32_t>(field).fetch_add(1) + 1;
+}
+#endif

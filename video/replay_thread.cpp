@@ -502,7 +502,7 @@ void CReplayThread::handleGraphEvent() {
       graph->stop();
       state_ = ReplayState::Stopped;
       if (controlBlock.rangeMode) {
-        controlBlock.rangeMode = 0;
+        storeBlockField(controlBlock.rangeMode, 0);
         if (runControl().progressOpen) mainThreadQueue().post(WM_CLOSE_PROGRESS);
       } else {
         if (viewHooks.setPlayButtonText) viewHooks.setPlayButtonText(">");
