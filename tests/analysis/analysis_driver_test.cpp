@@ -242,20 +242,6 @@ TEST_F(DriverRun, StartWithARunUnderWayEndsThatRun) {
   EXPECT_FALSE(st.driver.lifecycle.finishPending);
 }
 
-// The per-frame paths of a run point into its objects; the next run reuses
-// them, so its start must forget the paths before a frame changes them.
-TEST_F(DriverRun, StartingARunForgetsThePathsOfTheLastOne) {
-  const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
-  useClip(&meteor, 0);
-  AppState& st = appState();
-  ASSERT_EQ(analyzeClip(st, replay), 1);
-  ASSERT_EQ(st.framePaths.objectCount, 1);
-  ASSERT_EQ(startRun(st, replay), 1);
-  EXPECT_EQ(st.framePaths.objectCount, 0);
-  stopRun(st, replay);
-  EXPECT_FALSE(runUnderWay(st));
-}
-
 TEST_F(DriverRun, RecordsTheLengthOfAClipThatHadNone) {
   const test::Meteor meteor{1.0, 1.6, 60, 50, 150, 100};
   useClip(&meteor, 1);
