@@ -108,17 +108,7 @@ void clipFromLog(CKTABLE& clips, int line, const CaptureLogRecord& r) {
   clips.SetFloat(line, ClipCol::lng, p.p_lng);
   clips.SetFloat(line, ClipCol::lat, p.p_lat);
   clips.SetFloat(line, ClipCol::alt, p.p_alt);
-  clips.SetFloat(line, ClipCol::az, p.p_az);
-  clips.SetFloat(line, ClipCol::ev, p.p_ev);
-  clips.SetFloat(line, ClipCol::rot, p.p_rot);
-  clips.SetFloat(line, ClipCol::vx, p.p_vx);
-  clips.SetFloat(line, ClipCol::yx, p.p_yx);
-  clips.SetFloat(line, ClipCol::k2, p.p_k2);
-  clips.SetFloat(line, ClipCol::k3, p.p_k3);
-  clips.SetFloat(line, ClipCol::dx, p.p_dx);
-  clips.SetFloat(line, ClipCol::dy, p.p_dy);
-  clips.SetFloat(line, ClipCol::k4, p.p_k4);
-  clips.SetFloat(line, ClipCol::atc, p.p_atc);
+  lensToRecord(p, clips, line);
 }
 
 }  // namespace

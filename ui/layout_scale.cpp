@@ -24,10 +24,16 @@ LayoutScale measureLayoutScale(const QFont& font) {
   return scale;
 }
 
+QPoint layoutPoint(int x, int y) {
+  const LayoutScale& scale = layoutScale();
+  return {static_cast<int>(std::lround(x * scale.horizontal)),
+          static_cast<int>(std::lround(y * scale.vertical))};
+}
+
 void placeInLayoutUnits(QWidget* widget, int x, int y, int width, int height) {
   const LayoutScale& scale = layoutScale();
-  widget->setGeometry(static_cast<int>(std::lround(x * scale.horizontal)),
-                      static_cast<int>(std::lround(y * scale.vertical)),
+  const QPoint at = layoutPoint(x, y);
+  widget->setGeometry(at.x(), at.y(),
                       static_cast<int>(std::lround(width * scale.horizontal)),
                       static_cast<int>(std::lround(height * scale.vertical)));
 }

@@ -2,6 +2,8 @@
 // the original dialog templates) so that they follow the dialog font's size.
 #pragma once
 
+#include <QPoint>
+
 class QFont;
 class QWidget;
 
@@ -18,6 +20,9 @@ LayoutScale& layoutScale();
 // The scale a font gives: a quarter of its average character width across,
 // an eighth of its line height down.
 LayoutScale measureLayoutScale(const QFont& font);
+
+// A point given in layout units, in pixels.
+QPoint layoutPoint(int x, int y);
 
 // Places a widget at a rectangle given in layout units.
 void placeInLayoutUnits(QWidget* widget, int x, int y, int width, int height);

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <cmath>
 
 #include "ui/layout_scale.h"
 #include "views/gmap_render.h"
@@ -13,9 +12,8 @@ namespace kv2 {
 
 void MapPicture::placeOnPage(int left, int top) {
   if (!parentWidget()) return;
-  const LayoutScale& scale = layoutScale();
-  const int x = static_cast<int>(std::lround(left * scale.horizontal));
-  const int y = static_cast<int>(std::lround(top * scale.vertical));
+  const QPoint at = layoutPoint(left, top);
+  const int x = at.x(), y = at.y();
   int w, h;
   groundDisplaySize(parentWidget()->width() - x - 12, parentWidget()->height() - y - 12, &w, &h);
   setGeometry(x, y, w, h);

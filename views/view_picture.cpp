@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
 
 #include "ui/layout_scale.h"
 
@@ -47,9 +46,8 @@ void ViewPicture::mousePressEvent(QMouseEvent* event) {
 }
 
 PictureFit placeFittedPicture(QWidget& picture, int left, int top, const FrameImage& image) {
-  const LayoutScale& scale = layoutScale();
-  const int x = static_cast<int>(std::lround(left * scale.horizontal));
-  const int y = static_cast<int>(std::lround(top * scale.vertical));
+  const QPoint at = layoutPoint(left, top);
+  const int x = at.x(), y = at.y();
   const QWidget* page = picture.parentWidget();
   const int margin = 6;
   const PictureFit fit = fitPicture(page ? page->width() - x - margin : 0,

@@ -63,6 +63,10 @@ std::string safeNamePart(const char* text) {
 
 }  // namespace
 
+void lensToRecord(const CameraProfile& p, CKTABLE& clips, int line) {
+  for (const FloatField& f : kLensFields) clips.SetFloat(line, f.column, p.*f.field);
+}
+
 void profileToRecord(const Settings& settings, CKTABLE& clips, int line) {
   Settings& s = const_cast<Settings&>(settings);  // the field table reads only
   const CameraProfile& p = s.profile;
@@ -77,7 +81,7 @@ void profileToRecord(const Settings& settings, CKTABLE& clips, int line) {
   clips.SetInt(line, ClipCol::interlaced, s.p_inter);
   clips.SetInt(line, ClipCol::bbf, s.p_bbf);
   clips.SetInt(line, ClipCol::head, s.p_head);
-  for (const FloatField& f : kLensFields) clips.SetFloat(line, f.column, p.*f.field);
+  lensToRecord(p, clips, line);
   clips.SetFloat(line, ClipCol::BVF, s.bvf);
   clips.SetInt(line, ClipCol::maxLev, s.maxl);
   clips.SetFloat(line, ClipCol::maxMag, s.maxm);

@@ -11,6 +11,7 @@ namespace kv2 {
 
 class CKTABLE;
 struct CalibrationLayerState;
+struct CameraProfile;
 struct Settings;
 
 // Subdirectory of the program directory that holds the profile files.
@@ -20,6 +21,10 @@ inline constexpr const char* kProfileDirName = "PROF";
 // alt, cx, cy, interlaced, bbf, head, the five texts, az .. atc, BVF, the
 // four photometric levels, the four margins) from the profile and settings.
 void profileToRecord(const Settings& settings, CKTABLE& clips, int line);
+
+// Writes the pointing and lens columns (az, ev, rot, vx, yx, dx, dy, k4, k3,
+// k2, atc) of the clip line from the profile.
+void lensToRecord(const CameraProfile& profile, CKTABLE& clips, int line);
 
 // Copies the profile columns of the clip line back into the profile and
 // settings. Returns 0 without any change when the line's yx is below 0.001
