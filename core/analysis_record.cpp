@@ -126,6 +126,26 @@ void removeChain(CKTABLE& clips, CKTABLE& objects, int clipLine) {
 
 }  // namespace
 
+RecordCalibration recordCalibrationOf(const std::string& text) {
+  RecordCalibration found;
+  const size_t at = text.find("<kv2_calib ");
+  if (at == std::string::npos) return found;
+  const size_t end = text.find('>', at);
+  if (end == std::string::npos) return found;
+  const std::string element = text.substr(at, end - at);
+  auto attribute = [&](const char* name) {
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t from = element.find(key);
+    if (from == std::string::npos) return std::string();
+    const size_t start = from + key.size();
+    const size_t stop = element.find('"', start);
+    return stop == std::string::npos ? std::string() : element.substr(start, stop - start);
+  };
+  found.status = attribute("status");
+  found.reason = attribute("reason");
+  return found;
+}
+
 std::string analysisRecordPath(CKTABLE& clips, int clipLine) {
   std::string path = clips.GetTextOrEmpty(clipLine, ClipCol::directory);
   if (!path.empty() && path.back() != '/') path += '/';
@@ -151,13 +171,19 @@ int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& ob
   if (cut.limit)
     std::fprintf(out, "\t<kv2_cut limit=\"%s\" step=\"%d\" steps=\"%d\"/>\n", cut.limit, cut.step,
                  cut.planned);
-  if (calibration && calibration->asked)
+  if (calibration && calibration->asked && !calibration->nightProfile.empty())
+    std::fprintf(out, "\t<kv2_calib status=\"%s\" reason=\"%s\" from=\"%s\"/>\n",
+                 kNightProfileStatus, calibration->reason.c_str(),
+                 calibration->nightProfile.c_str());
+  else if (calibration && calibration->asked)
     std::fprintf(out,
                  "\t<kv2_calib status=\"%s\" reason=\"%s\" stars=\"%d\" links=\"%d\" "
-                 "mean_px=\"%.3f\" bright=\"%d\" bright_share=\"%.2f\"/>\n",
+                 "mean_px=\"%.3f\" p90_px=\"%.3f\" bright=\"%d\" bright_share=\"%.2f\" "
+                 "outer=\"%d\" outer_share=\"%.2f\"/>\n",
                  calibration->accepted ? "calibrated" : "not calibrated",
                  calibration->reason.c_str(), calibration->imageStars, calibration->links,
-                 calibration->meanPixels, calibration->brightStars, calibration->brightShare);
+                 calibration->meanPixels, calibration->p90Pixels, calibration->brightStars,
+                 calibration->brightShare, calibration->outerStars, calibration->outerShare);
   if (!chain.empty()) {
     std::fputs("\t<kv2_objects>\n", out);
     for (std::size_t k = 0; k < chain.size(); ++k) {

@@ -19,6 +19,18 @@ namespace kv2 {
 class CKTABLE;
 struct AppState;
 
+// Status of kv2_calib for a clip analysed with the profile of another clip
+// of its night.
+inline constexpr const char* kNightProfileStatus = "night profile";
+
+// The status and reason of the kv2_calib element of a record's text: status
+// empty when there is none.
+struct RecordCalibration {
+  std::string status;
+  std::string reason;
+};
+RecordCalibration recordCalibrationOf(const std::string& text);
+
 // Version attribute of the clip element of an analysis record.
 inline constexpr int kAnalysisRecordVersion = 201;
 
@@ -46,7 +58,8 @@ int WriteAnalysisRecord(AppState& state);
 // (limit "time" or "steps", the steps analysed and planned); readers skip it.
 // A clip whose pointing was calibrated before the run says how that went in
 // a kv2_calib element (status "calibrated" or "not calibrated", the reason
-// and the evidence); readers skip it too.
+// and the evidence; or "night profile", the reason its own fit failed and
+// the clip whose profile it took); readers skip it too.
 struct RecordCut {
   const char* limit = nullptr;  // null: the run was not cut
   int step = 0;

@@ -20,6 +20,10 @@ namespace kv2 {
 namespace {
 
 constexpr int kMaxBrightStars = 20;
+// Bright stars beyond this share of the half diagonal from the image centre
+// make the outer part, where a fit with the wrong lens goes astray first.
+constexpr double kOuterRadiusShare = 0.6;
+constexpr int kMinOuterStars = 4;
 // Links from which the field of view is fitted too.
 constexpr int kFreeFieldOfViewLinks = 12;
 
@@ -94,6 +98,30 @@ void fitOnLinks(CalibrationLayerState& state, int links) {
   fitPointing(adjustTargetOf(state), links >= kFreeFieldOfViewLinks);
 }
 
+// Fits every parameter the links support (lens terms, axis offset) on the
+// current links.
+void fitModelOnLinks(CalibrationLayerState& state) {
+  buildFitPoints(state);
+  const Settings& s = state.settings;
+  fitProfileModel(adjustTargetOf(state),
+                  freedomForPoints(s.profile, state.calibration.fitPoints, s.cx, s.cy));
+}
+
+// The 90th percentile of the fit points' residuals in pixels.
+double residualPercentile90(CalibrationLayerState& state) {
+  const AdjustTarget t = adjustTargetOf(state);
+  std::vector<double> d;
+  for (const FitPoint& f : *t.points) {
+    double x = 0, y = 0;
+    projectToPixel(*t.profile, t.cx, t.cy, t.lens, f.az, f.ev, &x, &y);
+    d.push_back(std::hypot(x - f.x, y - f.y));
+  }
+  if (d.empty()) return -1;
+  const size_t at = std::min(d.size() - 1, static_cast<size_t>(std::ceil(0.9 * d.size())) - 1);
+  std::nth_element(d.begin(), d.begin() + at, d.end());
+  return d[at];
+}
+
 bool onAreaMask(const CalibrationLayerState& state, double x, double y) {
   const FrameImage& layer = state.maskLayer;
   const int w = layerWidth(layer), h = layerHeight(layer);
@@ -154,24 +182,71 @@ bool starImageAt(const CalibrationLayerState& state, double x, double y) {
   return std::hypot(wx / weight - x, wy / weight - y) <= kBrightMatchPixels;
 }
 
+// The acceptance test of the profile in force: links made again at 2 pixels,
+// their mean and 90th percentile residual, and the bright stars found over
+// the whole image and over its outer part. Fills v but for imageStars.
+void judgeOnLinks(CalibrationLayerState& state, const std::vector<SkyStar>& sky,
+                  CalibrationVerdict* v) {
+  const int count = relink(state, sky, 2.0);
+  buildFitPoints(state);
+  v->links = count;
+  v->meanPixels = count > 0 ? meanPixelError(state) : -1;
+  v->p90Pixels = count > 0 ? residualPercentile90(state) : -1;
+  const BrightStarCheck bright = brightStarCheck(state);
+  v->brightStars = bright.stars;
+  v->brightShare = bright.share;
+  v->outerStars = bright.outerStars;
+  v->outerShare = bright.outerShare;
+  // A good centre does not make up for stray corners: the outer bright stars
+  // must be found as well as the inner ones.
+  const bool outerFound =
+      bright.outerStars < kMinOuterStars || bright.outerShare >= kMinBrightShare;
+  v->accepted = count >= kMinCalibrationLinks && v->meanPixels <= kMaxCalibrationMeanPixels &&
+                v->p90Pixels <= kMaxCalibrationP90Pixels && bright.share >= kMinBrightShare &&
+                outerFound;
+  v->reason.clear();
+  if (!v->accepted) v->reason = count < kMinCalibrationLinks ? "too few stars" : "poor fit";
+}
+
 }  // namespace
+
+CalibrationVerdict judgeLoadedProfile(CalibrationLayerState& state) {
+  CalibrationVerdict v;
+  v.asked = true;
+  v.imageStars = static_cast<int>(state.calibration.links.size());
+  judgeOnLinks(state, skyStars(state), &v);
+  return v;
+}
 
 BrightStarCheck brightStarCheck(CalibrationLayerState& state) {
   BrightStarCheck check;
   const Settings& s = state.settings;
   const std::vector<SkyStar> sky = skyStars(state);
-  int found = 0;
+  const double outerRadius = kOuterRadiusShare * 0.5 * std::hypot(s.cx, s.cy);
+  int found = 0, outerFound = 0;
   for (const SkyStar& star : sky) {
-    if (check.stars >= kMaxBrightStars) break;
+    if (check.stars >= kMaxBrightStars && check.outerStars >= kMaxBrightStars) break;
     double x = 0, y = 0;
     if (!projectToPixel(s.profile, s.cx, s.cy, &state.astro.lens, star.az, star.ev, &x, &y))
       continue;
     if (!(x >= s.m_lx1 && x < s.cx - s.m_lx2 && y >= s.m_ly1 && y < s.cy - s.m_ly2)) continue;
     if (onAreaMask(state, x, y)) continue;
-    ++check.stars;
-    found += starImageAt(state, x, y);
+    const bool outer = std::hypot(x - 0.5 * s.cx, y - 0.5 * s.cy) > outerRadius;
+    const bool counted = check.stars < kMaxBrightStars;
+    const bool countedOuter = outer && check.outerStars < kMaxBrightStars;
+    if (!counted && !countedOuter) continue;
+    const bool seen = starImageAt(state, x, y);
+    if (counted) {
+      ++check.stars;
+      found += seen;
+    }
+    if (countedOuter) {
+      ++check.outerStars;
+      outerFound += seen;
+    }
   }
   if (check.stars > 0) check.share = static_cast<double>(found) / check.stars;
+  if (check.outerStars > 0) check.outerShare = static_cast<double>(outerFound) / check.outerStars;
   return check;
 }
 
@@ -261,21 +336,22 @@ CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full, 
         if (count < 2) break;
         fitOnLinks(state, count);
       }
+      // Then the whole model, as far as the links carry it: the lens terms
+      // and the axis offset bring the outer stars in, which the wider radii
+      // of the first rounds link, and the narrow ones keep only close pairs.
+      if (count >= kMinCalibrationLinks) {
+        for (double radius : {5.0, 4.0, 3.0, 2.0, 2.0, 2.0}) {
+          count = relink(state, sky, radius);
+          if (count < kMinCalibrationLinks) break;
+          fitModelOnLinks(state);
+        }
+      }
       if (full && count >= 3) {
         buildFitPoints(state);
         runAdjustment(adjustTargetOf(state), nullptr, nullptr);
         count = relink(state, sky, 2.0);
       }
-      count = relink(state, sky, 2.0);
-      buildFitPoints(state);
-      v.links = count;
-      v.meanPixels = count > 0 ? meanPixelError(state) : -1;
-      const BrightStarCheck bright = brightStarCheck(state);
-      v.brightStars = bright.stars;
-      v.brightShare = bright.share;
-      v.accepted = count >= kMinCalibrationLinks && v.meanPixels <= kMaxCalibrationMeanPixels &&
-                   bright.share >= kMinBrightShare;
-      if (!v.accepted) v.reason = count < kMinCalibrationLinks ? "too few stars" : "poor fit";
+      judgeOnLinks(state, sky, &v);
     }
   }
   if (!v.accepted) {
@@ -296,13 +372,18 @@ CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full, 
 }
 
 std::string verdictText(const CalibrationVerdict& verdict) {
+  if (!verdict.nightProfile.empty())
+    return "night profile of " + verdict.nightProfile + " (alone: " + verdict.reason + ")";
   return verdict.accepted ? "calibrated" : "not calibrated: " + verdict.reason;
 }
 
 std::string verdictEvidence(const CalibrationVerdict& v) {
-  char text[160];
-  std::snprintf(text, sizeof text, "stars=%d links=%d mean_px=%.3f bright=%d bright_share=%.2f",
-                v.imageStars, v.links, v.meanPixels, v.brightStars, v.brightShare);
+  char text[224];
+  std::snprintf(text, sizeof text,
+                "stars=%d links=%d mean_px=%.3f p90_px=%.3f bright=%d bright_share=%.2f "
+                "outer=%d outer_share=%.2f",
+                v.imageStars, v.links, v.meanPixels, v.p90Pixels, v.brightStars, v.brightShare,
+                v.outerStars, v.outerShare);
   return text;
 }
 

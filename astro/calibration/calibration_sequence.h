@@ -25,6 +25,7 @@ struct CalibrationOutcome {
 // What an accepted fit needs.
 inline constexpr int kMinCalibrationLinks = 8;
 inline constexpr double kMaxCalibrationMeanPixels = 1.5;
+inline constexpr double kMaxCalibrationP90Pixels = 1.8;
 inline constexpr double kMinBrightShare = 0.5;
 inline constexpr double kBrightMatchPixels = 1.5;
 
@@ -36,15 +37,29 @@ CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full,
 // The bright-star test of a profile: of the brightest catalogue stars that
 // fall inside the image margins and off the area masks (at most 20), the
 // share that has one of the image stars within kBrightMatchPixels.
+// The same over the bright stars of the outer part of the image (beyond 0.6
+// of the half diagonal from the centre, at most 20): a fit whose lens is
+// wrong finds the centre's stars and misses these.
 struct BrightStarCheck {
   int stars = 0;
   double share = -1;
+  int outerStars = 0;
+  double outerShare = -1;
 };
 BrightStarCheck brightStarCheck(CalibrationLayerState& state);
 
-// "calibrated" or "not calibrated: <reason>".
+// The acceptance test alone, of the profile in force on the loaded clip's
+// image stars (its star links): links made again within 2 pixels, at least
+// kMinCalibrationLinks of them with a mean and a 90th percentile residual of
+// at most 1.5 pixels, and half the bright catalogue stars found, over the
+// whole image and over its outer part. The links stay as made.
+CalibrationVerdict judgeLoadedProfile(CalibrationLayerState& state);
+
+// "calibrated", "not calibrated: <reason>", or for a clip analysed with the
+// night's profile "night profile of <clip> (alone: <reason>)".
 std::string verdictText(const CalibrationVerdict& verdict);
-// The evidence: "stars=%d links=%d mean_px=%.3f bright=%d bright_share=%.2f".
+// The evidence: "stars=%d links=%d mean_px=%.3f p90_px=%.3f bright=%d
+// bright_share=%.2f outer=%d outer_share=%.2f".
 std::string verdictEvidence(const CalibrationVerdict& verdict);
 
 }  // namespace kv2

@@ -71,6 +71,12 @@ struct CalibrationVerdict {
   double meanPixels = -1;   // their mean residual
   int brightStars = 0;      // bright catalogue stars inside the field
   double brightShare = -1;  // share of those with an image star within 1.5 px
+  double p90Pixels = -1;    // 90th percentile of the links' residuals
+  int outerStars = 0;       // of the bright stars, those in the outer part of the image
+  double outerShare = -1;   // share of those with an image star within 1.5 px
+  // Base name of the calibrated clip of the same night whose profile the
+  // clip was analysed with, its own stars not being enough; empty otherwise.
+  std::string nightProfile;
 };
 
 // What a batch calibration starts every clip from: the profile and
@@ -98,6 +104,11 @@ struct CalibrationState {
   // (the directory's profile file, else the settings' profile), which a
   // clip without a record takes too.
   std::vector<CalibrationStart> clipStarts;
+  // By clip line, set between the batch and its night pass: the line of the
+  // calibrated clip whose profile a clip that could not be calibrated takes
+  // (-1: none), and why the clip could not be calibrated itself.
+  std::vector<int> nightDonors;
+  std::vector<std::string> nightReasons;
 };
 
 }  // namespace kv2

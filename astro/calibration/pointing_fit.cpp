@@ -1,5 +1,6 @@
 #include "astro/calibration/pointing_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -7,20 +8,56 @@
 namespace kv2 {
 namespace {
 
-constexpr int kMaxParams = 4;
-constexpr int kMaxIterations = 40;
+constexpr int kMaxIterations = 60;
+using Matrix = std::array<std::array<double, kFitParameterCount>, kFitParameterCount>;
+using Vector = std::array<double, kFitParameterCount>;
 
-float* parameter(CameraProfile& p, int i) {
-  switch (i) {
-    case 0:
+float* parameter(CameraProfile& p, FitParameter which) {
+  switch (which) {
+    case FitParameter::Azimuth:
       return &p.p_az;
-    case 1:
+    case FitParameter::Elevation:
       return &p.p_ev;
-    case 2:
+    case FitParameter::Rotation:
       return &p.p_rot;
-    default:
+    case FitParameter::FieldOfView:
       return &p.p_vx;
+    case FitParameter::K2:
+      return &p.p_k2;
+    case FitParameter::K3:
+      return &p.p_k3;
+    case FitParameter::K4:
+      return &p.p_k4;
+    case FitParameter::CentreX:
+      return &p.p_dx;
+    case FitParameter::CentreY:
+      return &p.p_dy;
+    case FitParameter::Aspect:
+      return &p.p_yx;
   }
+  return &p.p_az;
+}
+
+// The step of the numerical derivative: small against what one pixel
+// needs, large against the float's resolution.
+double derivativeStep(FitParameter which) {
+  switch (which) {
+    case FitParameter::K2:
+    case FitParameter::K3:
+    case FitParameter::K4:
+      return 1e-4;
+    case FitParameter::CentreX:
+    case FitParameter::CentreY:
+      return 1e-2;
+    case FitParameter::Aspect:
+      return 1e-5;
+    default:
+      return 1e-3;
+  }
+}
+
+bool movesLens(FitParameter which) {
+  return which == FitParameter::K2 || which == FitParameter::K3 || which == FitParameter::K4;
 }
 
 // Pixel residuals (projected minus measured), x and y of each point.
@@ -35,15 +72,50 @@ void residuals(const AdjustTarget& t, std::vector<double>* r) {
   }
 }
 
-double sumSquares(const std::vector<double>& r) {
+// Points farther off than this count less (Huber's weights): a chance pair
+// of a noise blob and a faint star must not pull the lens.
+constexpr double kRobustPixels = 1.0;
+
+// The weight of each point for residuals r (x and y of each point).
+void robustWeights(const std::vector<double>& r, std::vector<double>* w) {
+  w->resize(r.size() / 2);
+  for (size_t i = 0; i < w->size(); ++i) {
+    const double d = std::hypot(r[2 * i], r[2 * i + 1]);
+    (*w)[i] = d <= kRobustPixels ? 1.0 : kRobustPixels / d;
+  }
+}
+
+double sumSquares(const std::vector<double>& r, const std::vector<double>& w) {
   double s = 0;
-  for (double v : r) s += v * v;
+  for (size_t i = 0; i < r.size(); ++i) s += w[i / 2] * r[i] * r[i];
   return s;
 }
 
+// Whether the distorted radius grows with the undistorted one over the
+// whole image and a margin beyond: a lens that folds over maps two sky
+// directions onto one pixel.
+bool lensUnfolded(const CameraProfile& p, const RadialTable& table, int cx, int cy) {
+  const double corner = 0.5 * std::hypot(cx, cy);
+  const double eMax = 1.5 * corner / table.R;
+  for (int i = 0; i <= 60; ++i) {
+    const double e = eMax * i / 60;
+    const double slope = table.k1 + e * (2 * p.p_k2 + e * (3 * p.p_k3 + e * 4 * p.p_k4));
+    if (!(slope > 0.05)) return false;
+  }
+  return true;
+}
+
+bool sane(const AdjustTarget& t) {
+  const CameraProfile& p = *t.profile;
+  return p.p_vx > 0.1f && p.p_vx < 360.0f && p.p_ev <= 89.9999f && p.p_yx > 0.8f &&
+         p.p_yx < 1.25f && std::fabs(p.p_dx) < 0.25f * t.cx && std::fabs(p.p_dy) < 0.25f * t.cy &&
+         lensUnfolded(p, t.lens->radial, t.cx, t.cy);
+}
+
+void rebuildLens(const AdjustTarget& t) { buildRadialTable(*t.profile, t.cx, &t.lens->radial); }
+
 // Solves the n x n system a x = b by Gaussian elimination with pivoting.
-bool solve(std::array<std::array<double, kMaxParams>, kMaxParams> a,
-           std::array<double, kMaxParams> b, int n, std::array<double, kMaxParams>* x) {
+bool solve(Matrix a, Vector b, int n, Vector* x) {
   for (int c = 0; c < n; ++c) {
     int pivot = c;
     for (int r = c + 1; r < n; ++r)
@@ -67,57 +139,93 @@ bool solve(std::array<std::array<double, kMaxParams>, kMaxParams> a,
 
 }  // namespace
 
-PointingFitResult fitPointing(const AdjustTarget& target, bool freeFieldOfView) {
+int FitFreedom::count() const {
+  return static_cast<int>(std::count(free, free + kFitParameterCount, true));
+}
+
+FitFreedom freedomForPoints(const CameraProfile& p, const std::vector<FitPoint>& points, int cx,
+                            int cy) {
+  FitFreedom f;
+  const int count = static_cast<int>(points.size());
+  if (count < 2) return f;
+  // The lens shows only away from the centre: points near it alone would
+  // let the lens terms run off where no star holds them.
+  const double outerRadius = kOuterSpread * 0.5 * std::hypot(cx, cy);
+  int outer = 0;
+  for (const FitPoint& point : points)
+    outer += std::hypot(point.x - 0.5 * cx, point.y - 0.5 * cy) > outerRadius;
+  f.set(FitParameter::Azimuth);
+  f.set(FitParameter::Elevation);
+  f.set(FitParameter::Rotation);
+  f.set(FitParameter::FieldOfView, count >= kFieldOfViewLinks && p.p_vxON);
+  const bool lens = count >= kLensLinks && outer >= kLensOuterLinks;
+  f.set(FitParameter::K2, lens && p.p_k2ON);
+  f.set(FitParameter::K3, lens && p.p_k3ON);
+  const bool centre = count >= kCentreLinks && outer >= kCentreOuterLinks;
+  f.set(FitParameter::CentreX, centre && p.p_dxON);
+  f.set(FitParameter::CentreY, centre && p.p_dyON);
+  f.set(FitParameter::Aspect, centre && p.p_yxON);
+  f.set(FitParameter::K4,
+        count >= kHighOrderLensLinks && outer >= kCentreOuterLinks * 2 && p.p_k4ON);
+  return f;
+}
+
+PointingFitResult fitProfileModel(const AdjustTarget& target, const FitFreedom& freedom) {
   PointingFitResult result;
   CameraProfile& p = *target.profile;
   const size_t count = target.points ? target.points->size() : 0;
   if (count == 0) return result;
-  const int n = freeFieldOfView && count >= 3 ? 4 : 3;
-  std::vector<double> r, moved;
+  std::vector<FitParameter> free;
+  for (int i = 0; i < kFitParameterCount; ++i)
+    if (freedom.free[i]) free.push_back(static_cast<FitParameter>(i));
+  const int n = static_cast<int>(free.size());
+  std::vector<double> r, moved, w;
   residuals(target, &r);
-  double cost = sumSquares(r);
-  if (count >= 2) {
+  if (count >= 2 && static_cast<int>(2 * count) > n && n > 0) {
     std::vector<std::vector<double>> jac(n);
     double lambda = 1e-3;
-    const double steps[kMaxParams] = {1e-3, 1e-3, 1e-3, 1e-3};
     for (int it = 0; it < kMaxIterations; ++it) {
       result.iterations = it + 1;
+      robustWeights(r, &w);
+      double cost = sumSquares(r, w);
       for (int k = 0; k < n; ++k) {
-        float* v = parameter(p, k);
+        float* v = parameter(p, free[k]);
         const float kept = *v;
-        *v = static_cast<float>(kept + steps[k]);
+        *v = static_cast<float>(kept + derivativeStep(free[k]));
         const double h = static_cast<double>(*v) - kept;
+        if (movesLens(free[k])) rebuildLens(target);
         residuals(target, &jac[k]);
         *v = kept;
+        if (movesLens(free[k])) rebuildLens(target);
         for (size_t i = 0; i < jac[k].size(); ++i) jac[k][i] = (jac[k][i] - r[i]) / h;
       }
-      std::array<std::array<double, kMaxParams>, kMaxParams> a{};
-      std::array<double, kMaxParams> g{};
+      Matrix a{};
+      Vector g{};
       for (int j = 0; j < n; ++j) {
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k <= j; ++k) {
           double s = 0;
-          for (size_t i = 0; i < r.size(); ++i) s += jac[j][i] * jac[k][i];
-          a[j][k] = s;
+          for (size_t i = 0; i < r.size(); ++i) s += w[i / 2] * jac[j][i] * jac[k][i];
+          a[j][k] = a[k][j] = s;
         }
         double s = 0;
-        for (size_t i = 0; i < r.size(); ++i) s += jac[j][i] * r[i];
+        for (size_t i = 0; i < r.size(); ++i) s += w[i / 2] * jac[j][i] * r[i];
         g[j] = -s;
       }
       bool improved = false;
-      for (int tries = 0; tries < 10 && !improved; ++tries) {
-        auto damped = a;
+      for (int tries = 0; tries < 12 && !improved; ++tries) {
+        Matrix damped = a;
         for (int j = 0; j < n; ++j) damped[j][j] *= 1 + lambda;
-        std::array<double, kMaxParams> delta{};
+        Vector delta{};
         if (!solve(damped, g, n, &delta)) break;
-        float kept[kMaxParams];
+        float kept[kFitParameterCount];
         for (int k = 0; k < n; ++k) {
-          kept[k] = *parameter(p, k);
-          *parameter(p, k) = static_cast<float>(kept[k] + delta[k]);
+          kept[k] = *parameter(p, free[k]);
+          *parameter(p, free[k]) = static_cast<float>(kept[k] + delta[k]);
         }
-        // A field of view that leaves the lens model's range is no step.
-        const bool sane = p.p_vx > 0.1f && p.p_vx < 360.0f && p.p_ev <= 89.9999f;
-        if (sane) residuals(target, &moved);
-        const double movedCost = sane ? sumSquares(moved) : cost * 2 + 1;
+        rebuildLens(target);
+        const bool ok = sane(target);
+        if (ok) residuals(target, &moved);
+        const double movedCost = ok ? sumSquares(moved, w) : cost * 2 + 1;
         if (movedCost < cost) {
           const double gain = cost - movedCost;
           r.swap(moved);
@@ -126,7 +234,8 @@ PointingFitResult fitPointing(const AdjustTarget& target, bool freeFieldOfView) 
           improved = true;
           if (gain < 1e-10 * (1 + cost)) it = kMaxIterations;
         } else {
-          for (int k = 0; k < n; ++k) *parameter(p, k) = kept[k];
+          for (int k = 0; k < n; ++k) *parameter(p, free[k]) = kept[k];
+          rebuildLens(target);
           lambda *= 10;
         }
       }
@@ -137,6 +246,17 @@ PointingFitResult fitPointing(const AdjustTarget& target, bool freeFieldOfView) 
   while (p.p_az >= 360) p.p_az -= 360;
   result.meanPixelError = meanPixelError(target);
   return result;
+}
+
+PointingFitResult fitPointing(const AdjustTarget& target, bool freeFieldOfView) {
+  FitFreedom f;
+  f.set(FitParameter::Azimuth);
+  f.set(FitParameter::Elevation);
+  f.set(FitParameter::Rotation);
+  const size_t count = target.points ? target.points->size() : 0;
+  f.set(FitParameter::FieldOfView, freeFieldOfView && count >= 3);
+  if (count < 2) return fitProfileModel(target, FitFreedom{});
+  return fitProfileModel(target, f);
 }
 
 }  // namespace kv2
