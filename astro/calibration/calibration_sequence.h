@@ -3,7 +3,9 @@
 // mask are matched to the catalogue first from the rough profile alone (a
 // pointing up to about 3 degrees off, a roll of a few degrees, a field of view
 // up to 10 % off), then the pointing, and with enough links the field of
-// view, are fitted on one-to-one links made again with ever smaller radii.
+// view, are fitted on one-to-one links made again with ever smaller radii;
+// then the lens terms, axis offset and pixel aspect as far as the links and
+// their spread over the image carry them (freedomForPoints).
 // With full set the adjustment of "adj pos all" follows on the final links.
 // The fit is accepted only on evidence (see CalibrationVerdict); a rejected
 // fit leaves the profile as it was and fits no photometric line.
@@ -50,8 +52,9 @@ BrightStarCheck brightStarCheck(CalibrationLayerState& state);
 
 // The acceptance test alone, of the profile in force on the loaded clip's
 // image stars (its star links): links made again within 2 pixels, at least
-// kMinCalibrationLinks of them with a mean and a 90th percentile residual of
-// at most 1.5 pixels, and half the bright catalogue stars found, over the
+// kMinCalibrationLinks of them with a mean residual of at most 1.5 pixels and
+// a 90th percentile of at most 1.8 (chance pairs spread evenly over the 2 px
+// disc would give 1.9), and half the bright catalogue stars found, over the
 // whole image and over its outer part. The links stay as made.
 CalibrationVerdict judgeLoadedProfile(CalibrationLayerState& state);
 
