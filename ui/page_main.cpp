@@ -16,6 +16,7 @@
 #include "core/clip_record_rewrite.h"
 #include "core/clip_select.h"
 #include "core/engine_slots.h"
+#include "core/night_profile.h"
 #include "core/storage/table_schemas.h"
 #include "platform/ui_hooks.h"
 #include "reports/period_summary.h"
@@ -217,6 +218,7 @@ void CPageMain::analyzeCurrentClip() {
 void CPageMain::analyzeAllClips(bool onlyUnclassified) {
   if (!appState().clips) return;
   analyzeAll(appState(), onlyUnclassified);
+  analyzeWithNightProfiles(appState());
   refresh();
   refreshAllPages();
 }

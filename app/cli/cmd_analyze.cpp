@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "core/clip_hooks.h"
 #include "core/clip_list.h"
 #include "core/engine_slots.h"
+#include "core/night_profile.h"
 #include "core/profile_store.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
@@ -183,6 +185,7 @@ class ClipClaims {
     kTooFewStars,  // the reasons a clip was not calibrated
     kNoMatch,
     kPoorFit,
+    kNightProfile,  // refused alone, analysed with the night's profile
     kCounters
   };
   ClipClaims() {
@@ -211,6 +214,17 @@ class ClipClaims {
 void countCalibration(AppState& s, ClipClaims& claims, const char* name) {
   const CalibrationVerdict& v = s.calibration.verdict;
   if (!v.asked) return;
+  if (!v.nightProfile.empty()) {
+    // Counted under its reason too, which the night pass takes off the
+    // first pass's count.
+    claims.add(ClipClaims::kNightProfile);
+    claims.add(v.reason == "too few stars" ? ClipClaims::kTooFewStars
+               : v.reason == "no match"    ? ClipClaims::kNoMatch
+                                           : ClipClaims::kPoorFit);
+    endProgressStatus();
+    std::fprintf(stderr, "kv2cli analyze: %s %s\n", name, verdictText(v).c_str());
+    return;
+  }
   if (v.accepted) {
     claims.add(ClipClaims::kCalibrated);
     return;
@@ -223,27 +237,36 @@ void countCalibration(AppState& s, ClipClaims& claims, const char* name) {
 }
 
 // "calibrated 41, not calibrated 3: too few stars" (the reasons counted
-// when there are several); empty when no clip was calibrated.
-std::string calibrationLine(const ClipClaims& claims) {
+// when there are several), with "night profile N" after the calibrated ones
+// when the night pass gave clips the profile of another; empty when no clip
+// was calibrated. night holds the night pass's counts.
+int stillUncalibrated(const ClipClaims& claims, const ClipClaims& night, ClipClaims::Counter c) {
+  return claims.count(c) - night.count(c);
+}
+
+std::string calibrationLine(const ClipClaims& claims, const ClipClaims& night) {
   const std::pair<ClipClaims::Counter, const char*> reasons[] = {
       {ClipClaims::kTooFewStars, "too few stars"},
       {ClipClaims::kNoMatch, "no match"},
       {ClipClaims::kPoorFit, "poor fit"}};
   int failed = 0, kinds = 0;
   for (const auto& [counter, text] : reasons) {
-    failed += claims.count(counter);
-    kinds += claims.count(counter) > 0;
+    failed += stillUncalibrated(claims, night, counter);
+    kinds += stillUncalibrated(claims, night, counter) > 0;
   }
   const int calibrated = claims.count(ClipClaims::kCalibrated);
-  if (calibrated + failed == 0) return {};
-  std::string line =
-      "calibrated " + std::to_string(calibrated) + ", not calibrated " + std::to_string(failed);
+  const int nightProfiles = night.count(ClipClaims::kNightProfile);
+  if (calibrated + failed + nightProfiles == 0) return {};
+  std::string line = "calibrated " + std::to_string(calibrated);
+  if (nightProfiles > 0) line += ", night profile " + std::to_string(nightProfiles);
+  line += ", not calibrated " + std::to_string(failed);
   const char* separator = ": ";
   for (const auto& [counter, text] : reasons) {
-    if (claims.count(counter) == 0) continue;
+    const int count = stillUncalibrated(claims, night, counter);
+    if (count == 0) continue;
     line += separator;
     line += text;
-    if (kinds > 1) line += " " + std::to_string(claims.count(counter));
+    if (kinds > 1) line += " " + std::to_string(count);
     separator = ", ";
   }
   return line;
@@ -252,7 +275,9 @@ std::string calibrationLine(const ClipClaims& claims) {
 // Analyses the listed clips this process claims. Returns 1 when the batch
 // ran to its end, 0 when it was ended early (a cancel at a calibration
 // question).
-int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) {
+// only, when given, limits the batch to those clip lines.
+int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed,
+                  const std::vector<int>* only = nullptr) {
   CReplayThread& replay = *state.replayThread;
   replay.installMessageHandlers();
   clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
@@ -262,7 +287,9 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed) 
   std::vector<int> ordinal(clips.lineCount(), -1);
   int videos = 0;
   for (int line = 0; line < clips.lineCount(); ++line)
-    if (hasVideo(clips, line)) ordinal[line] = videos++;
+    if (hasVideo(clips, line) &&
+        (!only || std::find(only->begin(), only->end(), line) != only->end()))
+      ordinal[line] = videos++;
   *listed = videos;
 
   AnalysisDriver& driver = analysisDriver();
@@ -425,17 +452,33 @@ int runAnalyze(const Args& args) {
       workersOk = workers.wait() && workersOk;
       listClips(state, args.positional(), nullptr, nullptr);  // the workers' records
     }
+    // The night pass, in this process alone so that the donors are those of
+    // every clip's record whatever the number of jobs.
+    ClipClaims night;
+    std::vector<int> planned = planNightProfiles(state);
+    if (!planned.empty() && jobs == 1) {
+      // The donors' profiles as their records hold them, as with workers.
+      listClips(state, args.positional(), nullptr, nullptr);
+      planned = planNightProfiles(state);
+    }
+    if (!planned.empty() && status == 0 && night.ready()) {
+      int nightVideos = 0;
+      if (!analyseListed(state, night, quiet, &nightVideos, &planned)) status = 1;
+      listClips(state, args.positional(), nullptr, nullptr);
+    }
+    endNightProfiles(state);
     endProgressStatus();
-    const int unwritten = claims.count(ClipClaims::kUnwritten);
-    const int cut = claims.count(ClipClaims::kCut);
+    const int unwritten =
+        claims.count(ClipClaims::kUnwritten) + night.count(ClipClaims::kUnwritten);
+    const int cut = claims.count(ClipClaims::kCut) + night.count(ClipClaims::kCut);
     printSummary(state, profiles, unwritten, cut,
                  std::chrono::duration<double>(Clock::now() - start).count());
-    const std::string calibration = calibrationLine(claims);
+    const std::string calibration = calibrationLine(claims, night);
     if (!calibration.empty()) std::printf("%s\n", calibration.c_str());
     if (status == 0 && (unwritten > 0 || cut > 0)) status = 3;
-    const bool uncalibrated = claims.count(ClipClaims::kTooFewStars) +
-                                  claims.count(ClipClaims::kNoMatch) +
-                                  claims.count(ClipClaims::kPoorFit) >
+    const bool uncalibrated = stillUncalibrated(claims, night, ClipClaims::kTooFewStars) +
+                                  stillUncalibrated(claims, night, ClipClaims::kNoMatch) +
+                                  stillUncalibrated(claims, night, ClipClaims::kPoorFit) >
                               0;
     if (status == 0 && uncalibrated) status = 4;
   });

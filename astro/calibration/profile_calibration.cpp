@@ -8,6 +8,7 @@
 #include "astro/calibration/calibration_sequence.h"
 #include "astro/calibration/mask_auto.h"
 #include "astro/calibration/photometric_fit.h"
+#include "astro/calibration/profile_file.h"
 #include "astro/calibration/star_links.h"
 #include "astro/refraction.h"
 #include "astro/spherical.h"
@@ -187,6 +188,28 @@ void applyBatchStart(CalibrationLayerState& state) {
   deriveLine(state);
 }
 
+// The night pass of a batch: a clip its own stars could not calibrate takes
+// the profile and photometric line of the calibrated clip chosen for it, and
+// keeps no star links. False when the clip has no such donor.
+bool takeNightProfile(CalibrationLayerState& state) {
+  CalibrationState& c = state.calibration;
+  const int line = state.currentClip;
+  if (!state.clips || line < 0 || line >= static_cast<int>(c.nightDonors.size())) return false;
+  const int donor = c.nightDonors[line];
+  if (donor < 0 || donor >= state.clips->lineCount()) return false;
+  Settings& s = state.settings;
+  if (!calibrationFromRecord(s, *state.clips, donor)) return false;
+  buildRadialTable(s.profile, s.cx, &state.astro.lens.radial);
+  deriveLine(state);
+  clearLinks(state);
+  CalibrationVerdict& v = c.verdict;
+  v = CalibrationVerdict{};
+  v.asked = true;
+  v.reason = c.nightReasons[line];
+  v.nightProfile = state.clips->GetTextOrEmpty(donor, ClipCol::clip_name);
+  return true;
+}
+
 }  // namespace
 
 CalibrationStart calibrationStartOf(const Settings& s) {
@@ -228,6 +251,10 @@ int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload) {
     // The photometric line alone, on links under the clip's own profile.
     autoLinkSequence(state);
     if (s.a_M) fitPhotometry(state);
+    uiHooks().refreshPage(PageId::MaskEditor);
+    return 1;
+  }
+  if (takeNightProfile(state)) {
     uiHooks().refreshPage(PageId::MaskEditor);
     return 1;
   }

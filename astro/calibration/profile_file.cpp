@@ -67,6 +67,17 @@ void lensToRecord(const CameraProfile& p, CKTABLE& clips, int line) {
   for (const FloatField& f : kLensFields) clips.SetFloat(line, f.column, p.*f.field);
 }
 
+int calibrationFromRecord(Settings& s, CKTABLE& clips, int line) {
+  if (!(clips.GetFloat(line, ClipCol::yx) >= 0.001f)) return 0;
+  for (const FloatField& f : kLensFields) s.profile.*f.field = clips.GetFloat(line, f.column);
+  s.bvf = clips.GetFloat(line, ClipCol::BVF);
+  s.maxl = clips.GetInt(line, ClipCol::maxLev);
+  s.maxm = clips.GetFloat(line, ClipCol::maxMag);
+  s.minl = clips.GetInt(line, ClipCol::minLev);
+  s.minm = clips.GetFloat(line, ClipCol::mimMag);
+  return 1;
+}
+
 void profileToRecord(const Settings& settings, CKTABLE& clips, int line) {
   Settings& s = const_cast<Settings&>(settings);  // the field table reads only
   const CameraProfile& p = s.profile;

@@ -26,6 +26,12 @@ void profileToRecord(const Settings& settings, CKTABLE& clips, int line);
 // k2, atc) of the clip line from the profile.
 void lensToRecord(const CameraProfile& profile, CKTABLE& clips, int line);
 
+// Copies the pointing and lens columns and the photometric calibration
+// points (BVF and the four levels) of the clip line into the profile and
+// settings: what a calibration fits, without the clip's own time, size or
+// field order. Returns 0 without any change when the line holds no profile.
+int calibrationFromRecord(Settings& settings, CKTABLE& clips, int line);
+
 // Copies the profile columns of the clip line back into the profile and
 // settings. Returns 0 without any change when the line's yx is below 0.001
 // (a line that holds no profile), else 1. A frame size outside the frame
