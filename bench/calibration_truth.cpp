@@ -55,6 +55,13 @@ const TruthCase kCases[] = {
      1.6, 7.0, 2, 15},
     {"48deg_sparse", 720, 480, true, 30, 35, 4, 48, -0.02f, 0.08f, 0, 1.5f, 1.0f, 40, 3.0, 6.0, 3,
      20},
+    // Held out: cameras the fit's settings were not chosen on.
+    {"60deg_held_out", 640, 480, false, 300, 38, 3, 60, -0.05f, 0.09f, 0, 1.0f, -2.5f, 22, 1.6, 7.0,
+     21, 50},
+    {"52deg_held_out_interlaced", 720, 480, true, 20, 55, -2, 52, -0.04f, 0.10f, 0, -1.5f, 1.0f, 25,
+     1.8, 7.0, 0, 30},
+    {"70deg_held_out_800x600", 800, 600, false, 210, 42, 1, 70, -0.08f, 0.14f, 0, 3.0f, 2.0f, 18,
+     1.2, 7.5, 3, 0},
 };
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
@@ -207,7 +214,7 @@ void BM_CalibrateAgainstTruth(benchmark::State& state) {
 }
 // Clip (index into kCases) and the start's offsets (1x, 2x).
 BENCHMARK(BM_CalibrateAgainstTruth)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
