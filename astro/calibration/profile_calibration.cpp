@@ -248,7 +248,10 @@ int calibrateClip(CalibrationLayerState& state, const ClipReloader& reload) {
     state.clips->SetFloat(state.currentClip, ClipCol::errm, -1.0f);
   state.calibration.verdict = CalibrationVerdict{};
   if (!s.a_pos) {
-    // The photometric line alone, on links under the clip's own profile.
+    // The photometric line alone, on links under the clip's own profile; a
+    // clip without a saved or captured star mask gets one from its still, or
+    // it has no star images to link.
+    if (!hasStarMask(state.maskLayer)) starMask(&state.maskLayer, s.m_slev, s.m_ssize, s.m_smax);
     autoLinkSequence(state);
     if (s.a_M) fitPhotometry(state);
     uiHooks().refreshPage(PageId::MaskEditor);
