@@ -112,6 +112,25 @@ int runSynth(const Args& args) {
       !args.doubleValue("velocity", spec.velocity, spec.velocity, error))
     return fail(error);
   if (spec.duration <= 0.05 || spec.duration > 10) return fail("--duration is 0.05 to 10 s");
+  // The true camera: pointing, field of view, lens terms and axis offset.
+  CameraProfile& p = spec.profile;
+  const struct {
+    const char* name;
+    float* field;
+    double low, high;
+  } camera[] = {{"az", &p.p_az, 0, 360},    {"ev", &p.p_ev, 5, 89.9},
+                {"rot", &p.p_rot, -180, 180}, {"fov", &p.p_vx, 5, 180},
+                {"k2", &p.p_k2, -1, 1},       {"k3", &p.p_k3, -1, 1},
+                {"k4", &p.p_k4, -1, 1},       {"dx", &p.p_dx, -100, 100},
+                {"dy", &p.p_dy, -100, 100}};
+  for (const auto& c : camera) {
+    double v = *c.field;
+    if (!args.doubleValue(c.name, v, v, error)) return fail(error);
+    if (!(v >= c.low && v <= c.high))
+      return fail(std::string("--") + c.name + " is " + std::to_string(c.low) + " to " +
+                  std::to_string(c.high));
+    *c.field = static_cast<float>(v);
+  }
   spec.writeMask = !args.has("no-mask");
   spec.seed = options.seed;
   std::error_code ec;
@@ -166,6 +185,19 @@ const CommandRegistration kRegistration({
         {"velocity", true, "one clip: sporadic entry speed, km/s (default random)", "V",
          ValueKind::Number},
         {"no-mask", false, "one clip: no capture mask", ""},
+        {"az", true, "one clip: true azimuth of the camera's axis (default 180)", "DEG",
+         ValueKind::Number},
+        {"ev", true, "one clip: true elevation of the axis (default 45)", "DEG", ValueKind::Number},
+        {"rot", true, "one clip: true rotation about the axis (default 0)", "DEG",
+         ValueKind::Number},
+        {"fov", true, "one clip: true horizontal field of view (default 56)", "DEG",
+         ValueKind::Number},
+        {"k2", true, "one clip: true lens term k2 (default -0.03)", "K", ValueKind::Number},
+        {"k3", true, "one clip: true lens term k3 (default 0.06)", "K", ValueKind::Number},
+        {"k4", true, "one clip: true lens term k4 (default 0)", "K", ValueKind::Number},
+        {"dx", true, "one clip: true axis offset from the image centre, x (default 0)", "PX",
+         ValueKind::Number},
+        {"dy", true, "one clip: true axis offset, y (default 0)", "PX", ValueKind::Number},
     },
     runSynth,
 });
