@@ -203,6 +203,7 @@ void BM_CalibrateAgainstTruth(benchmark::State& state) {
   const StarError fitted = trueStarError(st, st.settings.profile, c.truth);
   const StarError start = trueStarError(st, roughStart(c.truth, scale), c.truth);
   state.counters["accepted"] = out.verdict.accepted;
+  state.counters["image_stars"] = out.verdict.imageStars;
   state.counters["links"] = out.verdict.links;
   state.counters["mean_px"] = out.verdict.meanPixels;
   state.counters["p90_px"] = out.verdict.p90Pixels;

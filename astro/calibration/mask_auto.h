@@ -17,15 +17,9 @@ int classifyRegions(FrameImage* layer, uint8_t a, uint8_t b, uint8_t c, int d);
 
 // "smask": clears every star mask, then paints a star brush of diameter
 // brush on each pixel outside the area mask that is brighter than the mean of
-// the rest of its 11 x 11 window by more than level, lies within 2 pixels
-// (|dx| + |dy|) of the window's brightness centroid and within 2 pixels
-// (max(|dx|, |dy|)) of a star image; regions spanning more than maxExtent
-// pixels are removed again. A star image is a pixel higher above the mean of
-// its window than each of its 8 neighbours and than both level and 5 times
-// the still's noise (the robust standard deviation of those heights over
-// the whole still outside the area mask), with a neighbour above half that
-// threshold: a noisy still, such as the peak-hold of many frames, gets star
-// masks on its stars and hardly any on its noise.
+// the rest of its 11 x 11 window by more than level and lies within 2 pixels
+// (|dx| + |dy|) of the window's brightness centroid; regions spanning more
+// than maxExtent pixels are removed again.
 void starMask(FrameImage* layer, float level, int brush, int maxExtent);
 
 // True when some pixel of the layer carries the star mask alone.

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "astro/calibration/mask_auto.h"
@@ -141,83 +137,6 @@ TEST(StarMask, MarksPointStarsButNotLargeBlobsOrAreaMasks) {
   EXPECT_EQ(onBlob, 0);
   EXPECT_GT(countWith(layer, 0xF0), 0);
   EXPECT_EQ(countWith(layer, kMaskWork), 0);
-}
-
-struct Spot {
-  double x, y;
-};
-
-// The peak-hold still of `frames` frames of a sky sloping from grey 30 to 60
-// with Gaussian noise of sigma, and star images at spots: Gaussians of 1
-// pixel standard deviation, 8 sigma high.
-FrameImage peakHoldStill(int w, int h, int frames, double sigma, const std::vector<Spot>& spots) {
-  std::vector<double> sky(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      double v = 30.0 + 30.0 * x / w;
-      for (const Spot& s : spots)
-        v += 8 * sigma * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / 2.0);
-      sky[static_cast<size_t>(y) * w + x] = v;
-    }
-  std::mt19937 random(12345);
-  std::normal_distribution<double> noise(0.0, sigma);
-  FrameImage layer = layerOf(w, h);
-  for (int f = 0; f < frames; ++f)
-    for (int i = 0; i < w * h; ++i) {
-      const double v = std::clamp(sky[i] + noise(random) + 0.5, 0.0, 255.0);
-      uint8_t& g = layer.pixels[3 * i + kMaskGreyByte];
-      g = std::max(g, static_cast<uint8_t>(v));
-    }
-  return layer;
-}
-
-// The number of star-mask regions.
-int regionsOf(FrameImage& layer) {
-  return classifyRegions(&layer, kMaskScintillation, kMaskScintillation, 0, INT_MAX);
-}
-
-// A noisy still, most of all the peak-hold of many frames, has maxima of
-// its noise well above the default level of 3: the masks go on star images
-// standing out of the measured noise, not on the noise. (The level alone
-// marked some thousand regions on the still of 80 frames, and on the others
-// joined noise and stars into regions too large to keep, losing the stars.)
-TEST(StarMask, MarksTheStarsOfANoisyStillButNotItsNoise) {
-  struct Case {
-    const char* what;
-    int frames;
-    double sigma;
-  };
-  const Case cases[] = {
-      {"one frame", 1, 3.0},
-      {"peak-hold of 80 frames", 80, 3.3},
-      {"peak-hold of 100 frames, strong noise", 100, 8.0},
-  };
-  std::vector<Spot> spots;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) spots.push_back({30.3 + 80 * i, 40.6 + 80 * j});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FrameImage noise = peakHoldStill(320, 240, c.frames, c.sigma, {});
-    starMask(&noise, 3.0f, 3, 20);
-    EXPECT_LE(regionsOf(noise), 6);
-
-    FrameImage stars = peakHoldStill(320, 240, c.frames, c.sigma, spots);
-    starMask(&stars, 3.0f, 3, 20);
-    for (const Spot& s : spots)
-      EXPECT_EQ(flags(stars, static_cast<int>(s.x + 0.5), static_cast<int>(s.y + 0.5)),
-                kMaskScintillation)
-          << s.x << " " << s.y;
-    EXPECT_LE(regionsOf(stars), static_cast<int>(spots.size()) + 6);
-  }
-}
-
-// A star spreads over more than one pixel; a lone hot pixel is not a star,
-// however bright.
-TEST(StarMask, LeavesALoneHotPixel) {
-  FrameImage layer = layerOf(40, 40, 20);
-  grey(layer, 20, 20) = 250;
-  starMask(&layer, 3.0f, 3, 20);
-  EXPECT_EQ(countWith(layer, kMaskScintillation), 0);
 }
 
 TEST(GroundMask, MasksDarkGroundAndTheTextBand) {

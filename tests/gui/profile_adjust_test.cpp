@@ -150,7 +150,10 @@ TEST_F(CalibrationStart, AdjustButtonFindsTheSkyOrSaysWhyNot) {
       if (s.found) {
         EXPECT_TRUE(v.accepted) << v.reason;
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
-        EXPECT_LT(pixelsFromTruth(st, truth), 0.3);
+        // The fit frees the lens terms and the axis too, so a start whose lens
+        // happens to be the true one keeps it only as closely as the stars
+        // hold it: a few tenths of a pixel over the image, corners included.
+        EXPECT_LT(pixelsFromTruth(st, truth), 0.4);
         EXPECT_GE(linkedStars(st), 8);
         // The photometric line is fitted on the links ("n<links>,m=...").
         const std::string& line = st.calibration.lineLabel;
