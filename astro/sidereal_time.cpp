@@ -19,20 +19,16 @@ double greenwichSiderealTime(int year, int month, int day, int hour, int minute,
 void clockToUtc(int year, int month, int day, int hour, int minute, double second,
                 int offsetSeconds, int* utcYear, int* utcMonth, int* utcDay, int* utcHour,
                 int* utcMinute, double* utcSecond) {
-  // Whole seconds of the day, shifted; the fraction rides along untouched.
-  const double wholeSecond = std::floor(second);
+  // Whole seconds of the day, shifted; the fraction rides along untouched. A
+  // second that is no number has no whole part and rides along as it is.
+  const double wholeSecond = std::isfinite(second) ? std::floor(second) : 0.0;
   const double fraction = second - wholeSecond;
-  long s =
-      static_cast<long>(hour) * 3600 + minute * 60 + static_cast<long>(wholeSecond) - offsetSeconds;
-  long dayShift = 0;
-  while (s < 0) {
-    s += 86400;
-    --dayShift;
-  }
-  while (s >= 86400) {
-    s -= 86400;
-    ++dayShift;
-  }
+  // Whole numbers in a double stay exact far beyond any clock time; the days
+  // come out of a division, so the work is the same whatever the numbers.
+  const double shifted = 3600.0 * hour + 60.0 * minute + wholeSecond - offsetSeconds;
+  double s = std::fmod(shifted, 86400.0);  // exact, a whole number as shifted is
+  if (s < 0) s += 86400.0;
+  const double dayShift = std::round((shifted - s) / 86400.0);
   int y = year, m = month, d = day;
   if (dayShift != 0) {
     calendarFromMjd(mjdFromCalendar(year, month, day, 0, 0, 0.0f) + dayShift + 0.5, &y, &m, &d);
@@ -40,9 +36,9 @@ void clockToUtc(int year, int month, int day, int hour, int minute, double secon
   *utcYear = y;
   *utcMonth = m;
   *utcDay = d;
-  *utcHour = static_cast<int>(s / 3600);
-  *utcMinute = static_cast<int>((s % 3600) / 60);
-  *utcSecond = static_cast<double>(s % 60) + fraction;
+  *utcHour = static_cast<int>(s / 3600.0);
+  *utcMinute = static_cast<int>(std::fmod(s, 3600.0) / 60.0);
+  *utcSecond = std::fmod(s, 60.0) + fraction;
 }
 
 double localSiderealTime(int year, int month, int day, int hour, int minute, double second,

@@ -9,7 +9,10 @@ namespace kv2 {
 double greenwichSiderealTime(int year, int month, int day, int hour, int minute, double second);
 
 // Converts a clock time (clock = UTC + offset seconds) to UTC with full
-// calendar carry; the fraction of the second survives.
+// calendar carry; the fraction of the second survives. No input makes it
+// loop or overflow: a second that is not finite comes out as it went in (the
+// rest is shifted by the offset alone), and a shift beyond the calendar's
+// days (see calendarFromMjd) gives the date 0, 0, 0.
 void clockToUtc(int year, int month, int day, int hour, int minute, double second,
                 int offsetSeconds, int* utcYear, int* utcMonth, int* utcDay, int* utcHour,
                 int* utcMinute, double* utcSecond);

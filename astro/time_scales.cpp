@@ -1,21 +1,26 @@
 #include "astro/time_scales.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/storage/messages.h"
 
 namespace kv2 {
 
 double mjdFromCalendar(int year, int month, int day, int hour, int minute, float second) {
-  int y = year;
-  int m = month;
+  // In 64 bits: a year or a month at the ends of int (a damaged file) must
+  // not overflow when January and February move to the year before.
+  std::int64_t y = year;
+  std::int64_t m = month;
   if (m <= 2) {
     m += 12;
     y -= 1;
   }
-  const double whole = static_cast<double>(static_cast<long>(365.25 * y) + y / 400 - y / 100 +
-                                           static_cast<long>(30.59 * (m - 2)) + day - 678912);
-  return whole + (hour + (minute + static_cast<double>(second) / 60.0) / 60.0) / 24.0;
+  const std::int64_t whole =
+      static_cast<std::int64_t>(365.25 * static_cast<double>(y)) + y / 400 - y / 100 +
+      static_cast<std::int64_t>(30.59 * static_cast<double>(m - 2)) + day - 678912;
+  return static_cast<double>(whole) +
+         (hour + (minute + static_cast<double>(second) / 60.0) / 60.0) / 24.0;
 }
 
 int daysInMonth(int year, int month) {
@@ -32,22 +37,46 @@ int daysInMonth(int year, int month) {
   }
 }
 
+namespace {
+
+// Whether the day of an MJD has a calendar date: finite and within the days
+// whose year an int holds and whose day number the conversion cannot overflow.
+bool hasCalendarDate(double mjd) { return std::fabs(mjd) <= kMaxCalendarMjd; }
+
+// Division rounding down, so that the day number formula holds before its
+// epoch (4713 BC) as it does after.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
 void calendarFromMjd(double mjd, int* year, int* month, int* day) {
+  if (!hasCalendarDate(mjd)) {
+    *year = *month = *day = 0;
+    return;
+  }
   // Julian Day Number of the civil day (Fliegel and Van Flandern, 1968).
-  long l = static_cast<long>(std::floor(mjd)) + 2400001L + 68569L;
-  const long n = 4 * l / 146097;
-  l -= (146097 * n + 3) / 4;
-  const long i = 4000 * (l + 1) / 1461001;
-  l = l - 1461 * i / 4 + 31;
-  const long j = 80 * l / 2447;
-  *day = static_cast<int>(l - 2447 * j / 80);
-  l = j / 11;
+  std::int64_t l = static_cast<std::int64_t>(std::floor(mjd)) + 2400001 + 68569;
+  const std::int64_t n = floorDiv(4 * l, 146097);
+  l -= floorDiv(146097 * n + 3, 4);
+  const std::int64_t i = floorDiv(4000 * (l + 1), 1461001);
+  l = l - floorDiv(1461 * i, 4) + 31;
+  const std::int64_t j = floorDiv(80 * l, 2447);
+  *day = static_cast<int>(l - floorDiv(2447 * j, 80));
+  l = floorDiv(j, 11);
   *month = static_cast<int>(j + 2 - 12 * l);
   *year = static_cast<int>(100 * (n - 49) + i + l);
 }
 
 void clockFromMjd(double mjd, int* year, int* month, int* day, int* hour, int* minute,
                   double* second) {
+  if (!hasCalendarDate(mjd)) {
+    *year = *month = *day = *hour = *minute = 0;
+    *second = 0.0;
+    return;
+  }
   double dayStart = std::floor(mjd);
   double s = (mjd - dayStart) * 86400.0;
   // A time a hair below a whole second is that second; carrying it keeps

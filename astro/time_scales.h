@@ -10,7 +10,8 @@ namespace kv2 {
 
 // MJD of a calendar date and time (Gregorian calendar).
 // Inputs: year, month 1..12, day 1..31, hour, minute, second (with fraction).
-// Output: MJD (days). The classic integer formula: int(365.25 Y) + Y/400 - Y/100
+// Output: MJD (days); defined for every int, so a damaged record or table
+// cannot make it overflow. The classic integer formula: int(365.25 Y) + Y/400 - Y/100
 // + int(30.59 (M - 2)) + D - 678912 with January and February counted as
 // months 13 and 14 of the previous year.
 double mjdFromCalendar(int year, int month, int day, int hour, int minute, float second);
@@ -18,11 +19,18 @@ double mjdFromCalendar(int year, int month, int day, int hour, int minute, float
 // Days in a month of the Gregorian calendar: 28, 29, 30 or 31.
 int daysInMonth(int year, int month);
 
+// The MJDs that have a calendar date: some 270 million years either side
+// of the origin, so that every year fits an int and the day number
+// arithmetic cannot overflow.
+inline constexpr double kMaxCalendarMjd = 1e11;
+
 // Calendar date of an MJD: year, month, day of the day that holds the instant.
+// An MJD that is not finite or lies beyond +-kMaxCalendarMjd gives 0, 0, 0.
 void calendarFromMjd(double mjd, int* year, int* month, int* day);
 
 // Calendar date and time of day of an MJD. A second within 0.001 of a whole
-// number is rounded to it.
+// number is rounded to it. An MJD without a calendar date (see
+// calendarFromMjd) gives zero in every field.
 void clockFromMjd(double mjd, int* year, int* month, int* day, int* hour, int* minute,
                   double* second);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "astro/clip_time.h"
 #include "astro/leap_second_rows.h"
@@ -127,6 +130,56 @@ TEST(SiderealTime, ClockOffsetCarriesAcrossDayAndYear) {
   EXPECT_NEAR(greenwichSiderealTime(2000, 1, 1, 12, 0, 0.0), 280.46061837, 2e-6);
   const double lst = localSiderealTime(2000, 1, 1, 12, 0, 0.0, 0, -100.0);
   EXPECT_NEAR(lst, 180.46061837, 2e-6);
+}
+
+// The clock time comes from records and tables that may be damaged: no
+// number makes a conversion loop (a second of "inf" used to step through
+// 10^14 days) or overflow, and what cannot be a date says so.
+TEST(TimeConversions, EndWithADefinedAnswerWhateverTheNumbers) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  int y, mo, d, h, mi;
+  double s;
+  // A second that is no number rides along; the rest is shifted by the offset.
+  for (double second : {inf, -inf, nan}) {
+    SCOPED_TRACE(second);
+    clockToUtc(2024, 1, 1, 3, 0, second, 32400, &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ(y * 10000 + mo * 100 + d, 20231231);
+    EXPECT_EQ(h * 100 + mi, 1800);
+    EXPECT_FALSE(std::isfinite(s));
+    EXPECT_FALSE(std::isfinite(localSiderealTime(2024, 1, 1, 3, 0, second, 32400, 139.0)));
+  }
+  // Finite but far beyond any calendar: no date.
+  for (double second : {1e30, -1e30, 3.4e38}) {
+    SCOPED_TRACE(second);
+    clockToUtc(2024, 1, 1, 3, 0, second, 0, &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ(y * 10000 + mo * 100 + d, 0);
+    EXPECT_TRUE(h >= 0 && h < 24 && mi >= 0 && mi < 60) << h << ":" << mi;
+  }
+  // The ends of int in every field carry through the calendar.
+  clockToUtc(2024, 1, 1, INT_MAX, INT_MAX, 0.0, INT_MIN, &y, &mo, &d, &h, &mi, &s);
+  const double days = (3600.0 * INT_MAX + 60.0 * INT_MAX - static_cast<double>(INT_MIN)) / 86400.0;
+  int ey, emo, ed;
+  calendarFromMjd(mjdFromCalendar(2024, 1, 1, 0, 0, 0.0f) + std::floor(days), &ey, &emo, &ed);
+  EXPECT_EQ(y * 10000 + mo * 100 + d, ey * 10000 + emo * 100 + ed);
+  EXPECT_GT(y, 2024);
+
+  for (double mjd : {inf, -inf, nan, 1e300, -1e300, 2 * kMaxCalendarMjd}) {
+    SCOPED_TRACE(mjd);
+    clockFromMjd(mjd, &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ(y * 10000 + mo * 100 + d, 0);
+    EXPECT_EQ(h * 100 + mi, 0);
+    EXPECT_EQ(s, 0.0);
+  }
+  // At the ends of the calendar the year still fits and the date is one.
+  for (double mjd : {kMaxCalendarMjd, -kMaxCalendarMjd}) {
+    calendarFromMjd(mjd, &y, &mo, &d);
+    EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31) << mjd;
+    EXPECT_GT(std::abs(y), 100000000) << mjd;
+  }
+  // A year at the ends of int: January moves to the year before without
+  // wrapping round to the other end.
+  EXPECT_LT(mjdFromCalendar(INT_MIN, 1, 1, 0, 0, 0.0f), mjdFromCalendar(INT_MIN, 3, 1, 0, 0, 0.0f));
 }
 
 TEST(ClipTime, DerivedValuesFollowTheClockAndOffset) {
