@@ -1,6 +1,7 @@
 #include "app/cli/args.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace kv2::cli {
@@ -44,8 +45,9 @@ bool Args::doubleValue(const std::string& name, double fallback, double& out,
   char* end = nullptr;
   errno = 0;
   double parsed = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0) {
-    error = "option --" + name + ": not a number: " + text;
+  // strtod reads "nan" and "inf", which every range check lets through.
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed)) {
+    error = "option --" + name + ": not a finite number: " + text;
     return false;
   }
   out = parsed;

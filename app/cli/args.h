@@ -26,7 +26,8 @@ class Args {
   std::string value(const std::string& name, const std::string& fallback = {}) const;
   // All values of an option given more than once, in order.
   std::vector<std::string> values(const std::string& name) const;
-  // Parses a number option; false with an error text when it does not convert.
+  // Parses a number option; false with an error text when it does not convert
+  // (or, for a double, is not finite: "nan", "inf", "1e400").
   bool intValue(const std::string& name, int fallback, int& out, std::string& error) const;
   bool doubleValue(const std::string& name, double fallback, double& out, std::string& error) const;
   const std::vector<std::string>& positional() const { return positional_; }

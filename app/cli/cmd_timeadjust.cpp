@@ -21,8 +21,13 @@ int runTimeAdjust(const Args& args) {
   }
   double seconds = 0;
   std::string error;
-  if (!args.doubleValue("seconds", 0, seconds, error) || seconds < -1000 || seconds > 1000) {
-    std::fprintf(stderr, "kv2cli timeadjust: --seconds takes -1000 ... 1000 %s\n", error.c_str());
+  if (!args.doubleValue("seconds", 0, seconds, error)) {
+    std::fprintf(stderr, "kv2cli timeadjust: %s\n", error.c_str());
+    return 2;
+  }
+  if (!(seconds >= -1000 && seconds <= 1000)) {
+    std::fprintf(stderr, "kv2cli timeadjust: --seconds takes -1000 ... 1000, not %s\n",
+                 args.value("seconds").c_str());
     return 2;
   }
   startupHooks().saveAtShutDown = false;
@@ -58,7 +63,7 @@ CommandRegistration registration({
     "Exit status: 0 done, 1 declined or start-up failed, 2 bad arguments or no\n"
     "program directory, 247 fatal error.\n\n"
     "example: kv2cli timeadjust --home ~/kv2 --seconds -2.5 /data/clips/2026-08-12\n",
-    {{"seconds", true, "the shift in seconds (-1000 ... 1000)", "S"}},
+    {{"seconds", true, "the shift in seconds (-1000 ... 1000)", "S", ValueKind::Number}},
     runTimeAdjust,
 });
 

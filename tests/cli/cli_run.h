@@ -20,12 +20,18 @@ struct CliRun {
   std::string err;  // standard error when kept apart
 };
 
-// arguments are shell words after "kv2cli"; standard input is empty.
-inline CliRun runKv2cli(const std::string& arguments, bool mergeErrors = true) {
+// arguments are shell words after "kv2cli"; standard input is empty. With
+// timeLimitSeconds the run is killed after that time (status 124), so that a
+// run that hangs fails its test instead of stalling it.
+inline CliRun runKv2cli(const std::string& arguments, bool mergeErrors = true,
+                        int timeLimitSeconds = 0) {
   TempDir scratch;
   const std::string outPath = scratch.file("stdout"), errPath = scratch.file("stderr");
-  const std::string command = std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" + outPath +
-                              "' " + (mergeErrors ? "2>&1" : "2>'" + errPath + "'") + " </dev/null";
+  const std::string limit =
+      timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : "";
+  const std::string command = limit + std::string(KV2_BUILD_DIR "/kv2cli ") + arguments + " >'" +
+                              outPath + "' " + (mergeErrors ? "2>&1" : "2>'" + errPath + "'") +
+                              " </dev/null";
   CliRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -90,5 +90,25 @@ TEST(CommandLine, BadWordsGiveAnErrorNamingWhatIsWrong) {
   }
 }
 
+// A text option read as a number by its command (no kind declared) takes
+// no "nan" or "inf", which pass every range check a command makes after.
+TEST(CommandLine, NumberValuesAreFinite) {
+  for (const char* text : {"nan", "-nan", "NAN", "inf", "-inf", "infinity", "1e400", "", "2s"}) {
+    Args args;
+    args.add("x", text);
+    double value = 7;
+    std::string error;
+    EXPECT_FALSE(args.doubleValue("x", 0, value, error)) << text;
+    EXPECT_EQ(value, 7) << text;
+    EXPECT_EQ(error, std::string("option --x: not a finite number: ") + text);
+  }
+  Args args;
+  args.add("x", "-1e308");
+  double value = 0;
+  std::string error;
+  EXPECT_TRUE(args.doubleValue("x", 0, value, error)) << error;
+  EXPECT_EQ(value, -1e308);
+}
+
 }  // namespace
 }  // namespace kv2::cli

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/cli/cli_run.h"
@@ -69,6 +70,29 @@ TEST(TimeAdjustCommand, MovesTheCaptureTimeAcrossTheYearEnd) {
   EXPECT_EQ(fieldByComma(log, 8), "0");
   EXPECT_EQ(fieldByComma(log, 9), "15");
   EXPECT_EQ(fieldByComma(log, 1), fieldByComma(logBefore, 1));  // the rest stays
+}
+
+// "nan" passed the range check and set every clip to 1858-11-17, hour
+// -2147483648: a shift that is no finite number, or out of range, is refused
+// before anything is read or written.
+TEST(TimeAdjustCommand, RefusesAShiftThatIsNoNumberOrOutOfRangeAndWritesNothing) {
+  TempDir dir;
+  const std::string home = makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(runKv2cli("synth '" + night + "' --kind sporadic --size 320x240").status, 0);
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(night))
+    before[e.path().string()] = readFile(e.path().string());
+  for (const char* seconds : {"nan", "-nan", "inf", "-inf", "1e308", "1e400", "-1000.5", "2s"}) {
+    SCOPED_TRACE(seconds);
+    const CliRun run = runKv2cli(
+        "timeadjust --home '" + home + "' --seconds=" + seconds + " --yes '" + night + "'", false,
+        60);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.err.find(std::string("kv2cli timeadjust: ")), std::string::npos);
+    EXPECT_NE(run.err.find(seconds), std::string::npos) << run.err;
+  }
+  for (const auto& [path, text] : before) EXPECT_EQ(readFile(path), text) << path;
 }
 
 }  // namespace
