@@ -205,7 +205,11 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
     if (state.currentClip != line) continue;
     driver.clipsDone += 1;
     clips.SetFloat(line, ClipCol::errm, -1);
-    if ((state.settings.a_pos || state.settings.a_M) && driver.calibrateClip) {
+    if (clips.GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue) {
+      // Passed over by analyzeClip: nothing to calibrate, and no verdict of
+      // the clip before may count for it.
+      state.calibration.verdict = CalibrationVerdict{};
+    } else if ((state.settings.a_pos || state.settings.a_M) && driver.calibrateClip) {
       startClipCalibration(state, line);
       if (!driver.calibrateClip(state)) break;
       uiHooks().refreshPage(PageId::MaskEditor);

@@ -75,7 +75,8 @@ struct AnalysisDriver {
   std::function<void(AppState&, int line)> clipFinished;
 
   // Outcome of the clip analysed last: 1 when its record was written;
-  // recordFailed 1 when it was to be written and could not be.
+  // recordFailed 1 when it was to be written and could not be, or the clip
+  // was passed over for a value its record holds (kFlagRefusedValue).
   int recordWritten = 0;
   int recordFailed = 0;
   // The run under way, from its start to its finish.

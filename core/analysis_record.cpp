@@ -227,7 +227,9 @@ int WriteAnalysisRecord(AppState& state) {
 }
 
 int ReadAnalysisRecordText(std::string& text, CKTABLE& clips, CKTABLE& objects, int clipLine,
-                           const std::string& path) {
+                           const std::string& path, std::vector<RefusedValue>* refused) {
+  std::vector<RefusedValue> ours;
+  if (!refused) refused = &ours;
   char* begin = text.data();
   char* end = begin + strnlen(begin, text.size());
   char* at = FindRecordElement(begin, end, kClipElement);
@@ -242,7 +244,7 @@ int ReadAnalysisRecordText(std::string& text, CKTABLE& clips, CKTABLE& objects, 
   const std::string media = clips.GetTextOrEmpty(clipLine, ClipCol::media);
   clips.SetInt(clipLine, ClipCol::drop, -1);
   char* scanEnd = at;
-  const int attributes = ReadRecordAttributes(at, end, clips, clipLine, &scanEnd);
+  const int attributes = ReadRecordAttributes(at, end, clips, clipLine, &scanEnd, refused);
   clips.SetInt(clipLine, ClipCol::oline, oline);
   clips.SetInt(clipLine, ClipCol::MT, mt);
   clips.SetFloat(clipLine, ClipCol::MB, mb);
@@ -262,7 +264,7 @@ int ReadAnalysisRecordText(std::string& text, CKTABLE& clips, CKTABLE& objects, 
       const int line = objects.AppendLine();
       objects.SetInt(line, ObjCol::sN, -1);
       char* next = element;
-      const int read = ReadRecordAttributes(element, end, objects, line, &next);
+      const int read = ReadRecordAttributes(element, end, objects, line, &next, refused);
       objects.SetInt(line, ObjCol::cline, clipLine);
       objects.SetInt(line, ObjCol::olinenext, -1);
       if (previous < 0) {
@@ -281,13 +283,16 @@ int ReadAnalysisRecordText(std::string& text, CKTABLE& clips, CKTABLE& objects, 
   }
   clipPhotometry(clips, objects, clipLine);
   clips.SetInt(clipLine, ClipCol::o, count);
+  if (!ours.empty())
+    ShowMessage("%s: %s; not taken", path.c_str(), refusedValuesText(ours).c_str());
   return count;
 }
 
-int ReadAnalysisRecord(CKTABLE& clips, CKTABLE& objects, const std::string& path, int clipLine) {
+int ReadAnalysisRecord(CKTABLE& clips, CKTABLE& objects, const std::string& path, int clipLine,
+                       std::vector<RefusedValue>* refused) {
   std::string text;
   if (ReadRecordFile(path, text) != RecordFile::Read) return -1;
-  return ReadAnalysisRecordText(text, clips, objects, clipLine, path);
+  return ReadAnalysisRecordText(text, clips, objects, clipLine, path, refused);
 }
 
 int ReadFramePathsText(const char* text, std::size_t size, FramePaths& paths) {

@@ -10,9 +10,11 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "astro/calibration/calibration_state.h"
 #include "core/storage/frame_paths.h"
+#include "core/storage/xml_record.h"
 
 namespace kv2 {
 
@@ -75,13 +77,16 @@ int WriteAnalysisRecordFile(const std::string& path, CKTABLE& clips, CKTABLE& ob
 // is deleted first). Recomputes the clip's summary and sets o to the number
 // of objects read. Returns that number, or -1 when the file is missing, too
 // big ("readXML: file too big\n%s") or has no clip element, or its clip
-// element is broken ("readXML: file broken\n%s").
-int ReadAnalysisRecord(CKTABLE& clips, CKTABLE& objects, const std::string& path, int clipLine);
+// element is broken ("readXML: file broken\n%s"). Numbers that are not
+// finite are not stored (see ReadRecordAttributes): they go to refused when
+// it is given, for the caller to say, and are said here otherwise.
+int ReadAnalysisRecord(CKTABLE& clips, CKTABLE& objects, const std::string& path, int clipLine,
+                       std::vector<RefusedValue>* refused = nullptr);
 
 // The same on a record text held in memory (modified in place); path only
 // names the record in messages.
 int ReadAnalysisRecordText(std::string& text, CKTABLE& clips, CKTABLE& objects, int clipLine,
-                           const std::string& path);
+                           const std::string& path, std::vector<RefusedValue>* refused = nullptr);
 
 // Reads the per-frame data of the current clip's analysis record into
 // state.framePaths (emptied first). Returns the number of objects with

@@ -10,6 +10,7 @@
 #include "core/analysis_record.h"
 #include "core/app_state.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
 #include "platform/message_ids.h"
@@ -259,6 +260,14 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   lifecycle.timeLimitHit = false;
   state.analysis.stepCapHit = false;
   if (state.currentClip < 0 || !state.clips || !state.objects) return 0;
+  if (state.clips->GetUnsigned(state.currentClip, ClipCol::MT) & kFlagRefusedValue) {
+    // A record written now would carry the time the clip fell back on, and
+    // would win over the capture record at the next scan.
+    ShowMessage("Cannot analyze %s: its record holds a value refused when its directory was read",
+                state.clips->GetTextOrEmpty(state.currentClip, ClipCol::clip_name));
+    driver.recordFailed = 1;
+    return 0;
+  }
   RunControl& control = runControl();
   control.stopRequested = 0;
   state.progressDialog = nullptr;

@@ -91,7 +91,8 @@ bool runUnderWay(const AppState& state);
 // Analyses the current clip with the program's replay thread: shows the
 // processing dialog until the run (retries included) ends or no frame was
 // analysed for a whole time limit. Returns 1 when the clip's analysis record
-// was written.
+// was written. A clip marked kFlagRefusedValue is not analysed: said, with
+// the driver's recordFailed set.
 int analyzeClip(AppState& state);
 int analyzeClip(AppState& state, CReplayThread& replay);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -109,11 +110,63 @@ int newClipLine(AppState& state, const std::string& dir, const std::string& base
   return line;
 }
 
+// The clock time a record gives a clip, with the range each column must lie
+// in: a calendar date and time of day (a leap second may reach 60.x) and the
+// clock's offset from UTC as the profile page's tz editor takes it.
+struct ClockColumn {
+  int column;
+  double min, max;
+};
+constexpr ClockColumn kClockColumns[] = {
+    {ClipCol::y, 1, 9999}, {ClipCol::mo, 1, 12}, {ClipCol::d, 1, 31},          {ClipCol::h, 0, 23},
+    {ClipCol::m, 0, 59},   {ClipCol::s, 0, 61},  {ClipCol::tz, -86400, 86400},
+};
+using ClockValues = std::array<double, std::size(kClockColumns)>;
+
+bool floatColumn(CKTABLE& clips, int column) {
+  return clips.schema().columns[column].type == kCellFloat;
+}
+
+ClockValues clockOf(CKTABLE& clips, int line) {
+  ClockValues values{};
+  for (std::size_t i = 0; i < std::size(kClockColumns); ++i) {
+    const int column = kClockColumns[i].column;
+    values[i] = floatColumn(clips, column) ? static_cast<double>(clips.GetFloat(line, column))
+                                           : static_cast<double>(clips.GetInt(line, column));
+  }
+  return values;
+}
+
+void setClock(CKTABLE& clips, int line, const ClockValues& values) {
+  for (std::size_t i = 0; i < std::size(kClockColumns); ++i) {
+    const int column = kClockColumns[i].column;
+    if (floatColumn(clips, column))
+      clips.SetFloat(line, column, static_cast<float>(values[i]));
+    else
+      clips.SetInt(line, column, static_cast<int>(values[i]));
+  }
+}
+
+// Adds the clock columns a record set outside their ranges to refused.
+void checkClock(CKTABLE& clips, int line, const ClockValues& before,
+                std::vector<RefusedValue>* refused) {
+  const ClockValues after = clockOf(clips, line);
+  for (std::size_t i = 0; i < std::size(kClockColumns); ++i) {
+    const ClockColumn& c = kClockColumns[i];
+    if (after[i] == before[i] || (after[i] >= c.min && after[i] <= c.max)) continue;
+    char value[32], why[64];
+    std::snprintf(value, sizeof value, floatColumn(clips, c.column) ? "%.9g" : "%.0f", after[i]);
+    std::snprintf(why, sizeof why, "lies outside %g to %g", c.min, c.max);
+    refused->push_back({clips.schema().columns[c.column].name, value, why});
+  }
+}
+
 // Reads the capture record into a clip line. The record's attributes are
 // the capture program's; whatever names the scan's own columns (name,
 // directory, media, flags, size, chain) is not taken, so a record cannot
 // split a clip or point it elsewhere.
-void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
+void readCaptureRecord(CKTABLE& clips, int line, const std::string& path,
+                       std::vector<RefusedValue>* refused) {
   const std::string name = clips.GetTextOrEmpty(line, ClipCol::clip_name);
   const std::string dir = clips.GetTextOrEmpty(line, ClipCol::directory);
   const std::string media = clips.GetTextOrEmpty(line, ClipCol::media);
@@ -128,7 +181,7 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path) {
   for (std::size_t i = 0; i < std::size(kNames); ++i)
     names[i] = clips.GetTextOrEmpty(line, kNames[i]);
   clips.SetInt(line, ClipCol::drop, -1);
-  ReadClipRecord(path, "halcyra_record", clips, line);
+  ReadClipRecord(path, "halcyra_record", clips, line, refused);
   for (std::size_t i = 0; i < std::size(kNames); ++i)
     if (*clips.GetTextOrEmpty(line, kNames[i]) == '\0' && !names[i].empty())
       clips.SetText(line, kNames[i], names[i].c_str());
@@ -172,6 +225,9 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window,
   const int range = state.settings.dirrange;
   SkippedVideos skipped;
   std::vector<std::string> videoPaths;  // per line from firstLine: the video found
+  // Per line from firstLine: the values its records held that were refused,
+  // said once the directory is read and it is known which record won.
+  std::vector<std::vector<std::string>> refusals;
   for (const Entry& entry : entries) {
     if (entry.name.empty() || entry.name[0] == '.') continue;
     if (entry.directory) {
@@ -207,6 +263,7 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window,
     if (line < 0) line = newClipLine(state, dir, file.baseName);
     const std::size_t slot = static_cast<std::size_t>(line - firstLine);
     if (videoPaths.size() <= slot) videoPaths.resize(slot + 1);
+    if (refusals.size() <= slot) refusals.resize(slot + 1);
     // The video the clip plays: an AVI before a WMV before any other.
     if ((file.kind == ClipFileKind::Avi ||
          (file.kind == ClipFileKind::Wmv && !(clips.GetUnsigned(line, ClipCol::MT) & kFlagAvi)) ||
@@ -217,21 +274,43 @@ void scanTree(AppState& state, const std::string& dir, const DateWindow& window,
     std::snprintf(media, sizeof media, "%-8.8s", clips.GetTextOrEmpty(line, ClipCol::media));
     markMedia(file.kind, media);
     const std::string path = joinPath(dir, entry.name);
-    const uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+    uint32_t flags = clips.GetUnsigned(line, ClipCol::MT);
+    const ClockValues clock = clockOf(clips, line);
+    std::vector<RefusedValue> refused;
     if (file.kind == ClipFileKind::CaptureRecord) {
       if (!(flags & kFlagAnalysisRecord)) {
-        readCaptureRecord(clips, line, path);
+        readCaptureRecord(clips, line, path, &refused);
+        checkClock(clips, line, clock, &refused);
       }
     } else if (file.kind == ClipFileKind::AnalysisRecord) {
-      ReadAnalysisRecord(clips, *state.objects, path, line);
+      ReadAnalysisRecord(clips, *state.objects, path, line, &refused);
+      checkClock(clips, line, clock, &refused);
+      // Its values win over the capture record's, a refused one among them.
+      flags &= ~kFlagRefusedValue;
       clips.SetText(line, ClipCol::clip_name, file.baseName.c_str());
       clips.SetText(line, ClipCol::profile, entry.name.c_str());
+    }
+    if (!refused.empty()) {
+      // The clip keeps the time it had; what else of the record it took
+      // does not matter, as nothing analyses the clip.
+      setClock(clips, line, clock);
+      flags |= kFlagRefusedValue;
+      refusals[slot].push_back(path + ": " + refusedValuesText(refused));
     }
     clips.SetUnsigned(line, ClipCol::MT, flags | clipFileFlag(file.kind));
     clips.SetText(line, ClipCol::media, media);
     clips.SetFloat(line, ClipCol::MB,
                    clips.GetFloat(line, ClipCol::MB) +
                        static_cast<float>(static_cast<double>(entry.size) / kBytesPerMegabyte));
+  }
+  for (std::size_t slot = 0; slot < refusals.size(); ++slot) {
+    const int line = firstLine + static_cast<int>(slot);
+    const bool passedOver = clips.GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue;
+    const std::string base = clips.GetTextOrEmpty(line, ClipCol::clip_name);
+    for (const std::string& refusal : refusals[slot])
+      ShowMessage("%s; %s", refusal.c_str(),
+                  passedOver ? (base + " is passed over until the record is mended").c_str()
+                             : "not taken: the analysis record's values stand");
   }
   for (std::size_t slot = 0; slot < videoPaths.size(); ++slot) {
     const int line = firstLine + static_cast<int>(slot);

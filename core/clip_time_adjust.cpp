@@ -31,6 +31,15 @@ int AdjustClipTime(AppState& state, int line, double shiftSeconds) {
   if (!state.clips || line < 0 || line >= state.clips->lineCount() ||
       !state.clips->IsLinePresent(line))
     return 0;
+  if (state.clips->GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue) {
+    // Its time is the one it fell back on: shifting that would write it over
+    // the record's own.
+    ShowMessage(
+        "Cannot adjust the time of %s: its record holds a value refused when its "
+        "directory was read",
+        state.clips->GetTextOrEmpty(line, ClipCol::clip_name));
+    return 0;
+  }
   SelectClip(state, line, true);
   CKTABLE& clips = *state.clips;
   std::string directory, base;

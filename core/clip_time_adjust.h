@@ -19,7 +19,7 @@ ShiftedTime shiftClockTime(int year, int month, int day, int hour, int minute, d
                            double shiftSeconds);
 
 // Selects clip line `line` and shifts its time by shiftSeconds. Returns 1
-// when the line is a clip.
+// when the line is a clip; 0, said, for a clip marked kFlagRefusedValue.
 int AdjustClipTime(AppState& state, int line, double shiftSeconds);
 
 // After the user agrees, shifts every listed clip by state.timeShiftSeconds

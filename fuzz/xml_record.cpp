@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the record reader and the attribute patcher, and
-// checks that every text the reader stored survives being written and read
-// again.
+// checks that every number the reader stored is finite and every text it
+// stored survives being written and read again.
 #include "core/storage/xml_record.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,16 @@
 #include "fuzz/fuzz_ui.h"
 
 namespace {
+
+// A number the reader stored is finite: nothing downstream guards against
+// "nan" or "inf" from a file.
+void checkFinite(kv2::CKTABLE& table, int line) {
+  const kv2::TableSchema& schema = table.schema();
+  for (int column = 1; column < schema.columnCount; ++column)
+    if (schema.columns[column].type == kv2::kCellFloat &&
+        !std::isfinite(table.GetFloat(line, column)))
+      __builtin_trap();
+}
 
 void roundTrip(kv2::CKTABLE& table, const char* element, int line) {
   char* out = nullptr;
@@ -59,12 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int line = clips->AppendLine();
       char* scanEnd = at;
       if (kv2::ReadRecordAttributes(at, end, *clips, line, &scanEnd) >= 0) {
+        checkFinite(*clips, line);
         roundTrip(*clips, "korvane_record", line);
       }
       for (char* object = kv2::FindRecordElement(scanEnd, end, "kv2_object"); object;) {
         const int objectLine = objects->AppendLine();
         char* next = object;
         if (kv2::ReadRecordAttributes(object, end, *objects, objectLine, &next) < 0) break;
+        checkFinite(*objects, objectLine);
         roundTrip(*objects, "kv2_object", objectLine);
         if (next <= object) break;
         object = kv2::FindRecordElement(next, end, "kv2_object");

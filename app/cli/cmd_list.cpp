@@ -76,10 +76,12 @@ void printTable(CKTABLE& clips, bool json) {
         std::printf("%-24s %-8s  %-22s %8s %4s %-8s %6s\n", "name", "media", "time", "MB", "obj",
                     "class", "mag");
       }
-      std::printf(
-          "%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f%s\n", name, media,
-          clipTimeText(clips, line).c_str(), mb, objects, cls, mag,
-          withoutRecord(clips, line) ? "  no capture record: size, rate, length of video" : "");
+      const bool passedOver = clips.GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue;
+      std::printf("%-24s %-8s  %-22s %8.2f %4d %-8s %6.2f%s\n", name, media,
+                  clipTimeText(clips, line).c_str(), mb, objects, cls, mag,
+                  passedOver                   ? "  a record value refused: passed over"
+                  : withoutRecord(clips, line) ? "  no capture record: size, rate, length of video"
+                                               : "");
     }
     ++count;
   }
@@ -136,7 +138,10 @@ const CommandRegistration kRegistration{Command{
     "objects found by the analysis, class and magnitude of the main object. A clip\n"
     "without its capture record says so; its size, rate and length come from the\n"
     "video. Video files whose names are no clip names (M<yyyymmdd>_<hhmmss>) are\n"
-    "counted on stderr, one line per directory (docs/clips.md).\n\n"
+    "counted on stderr, one line per directory (docs/clips.md). A record value that\n"
+    "is not a finite number, or a clock time out of range, is named on stderr; the\n"
+    "clip is listed with the time it had before that record, marked \"passed over\"\n"
+    "(MT bit 0x100000 in JSON): analyze and timeadjust leave it alone.\n\n"
     "Media text: A/W/V video (.avi/.wmv/.mp4 .mkv .mov .flv .mpg .ts); B, J, b, j, C\n"
     "still image (P/S BMP, P/S JPG, other BMP, other JPG, C.BMP); M capture mask;\n"
     "N mask layer; x capture record; X analysis record; t T.jpg; * other files.\n\n"

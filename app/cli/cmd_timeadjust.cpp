@@ -10,6 +10,8 @@
 #include "core/clip_time_adjust.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
+#include "core/storage/table_schemas.h"
 
 namespace kv2::cli {
 namespace {
@@ -37,15 +39,20 @@ int runTimeAdjust(const Args& args) {
     state.timeShiftSeconds = static_cast<float>(seconds);
     readClipDirectories(state, args.positional());
     std::vector<int> listed;
-    for (int line = 0; line < state.clips->lineCount(); ++line)
-      if (state.clips->IsLinePresent(line)) listed.push_back(line);
+    int passedOver = 0;
+    for (int line = 0; line < state.clips->lineCount(); ++line) {
+      if (!state.clips->IsLinePresent(line)) continue;
+      listed.push_back(line);
+      if (state.clips->GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue) ++passedOver;
+    }
     const int done = AdjustListedClipTimes(state, listed);
     if (done < 0) {
       std::printf("nothing changed\n");
       return;
     }
     std::printf("%d clips shifted by %+.1f s\n", done, seconds);
-    status = 0;
+    if (passedOver > 0) std::printf("%d clips passed over\n", passedOver);
+    status = passedOver > 0 ? 3 : 0;
   });
   return started < 0 ? 2 : started ? status : 1;
 }
@@ -60,8 +67,10 @@ CommandRegistration registration({
     "in the capture program's C*.csv lists (fields 4 to 9, seconds truncated).\n"
     "The file names stay. No time zone is converted. It asks first; --no\n"
     "declines. Files are rewritten whole or not at all.\n\n"
+    "A clip whose record holds a value the scan refuses (a number that is not\n"
+    "finite, a clock time out of range) is named and left as it is.\n\n"
     "Exit status: 0 done, 1 declined or start-up failed, 2 bad arguments or no\n"
-    "program directory, 247 fatal error.\n\n"
+    "program directory, 3 a clip was passed over for its record, 247 fatal error.\n\n"
     "example: kv2cli timeadjust --home ~/kv2 --seconds -2.5 /data/clips/2026-08-12\n",
     {{"seconds", true, "the shift in seconds (-1000 ... 1000)", "S", ValueKind::Number}},
     runTimeAdjust,

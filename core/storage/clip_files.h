@@ -47,6 +47,11 @@ inline constexpr uint32_t kFlagCaptureRecord = 0x10000;
 inline constexpr uint32_t kFlagAnalysisRecord = 0x20000;
 inline constexpr uint32_t kFlagThumbnail = 0x40000;
 inline constexpr uint32_t kFlagOther = 0x80000;
+// Not a file: a record of the clip holds a value the scan refused (a number
+// that is not finite, a clock time out of range). The clip is listed with
+// the time it had before that record, and passed over by the batches that
+// would analyse it or rewrite its time until the record is mended.
+inline constexpr uint32_t kFlagRefusedValue = 0x100000;
 
 // The media text of a clip before any file is seen.
 inline constexpr const char* kBlankMedia = "        ";

@@ -1,6 +1,8 @@
 #include "core/storage/xml_record.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/storage/cell_table_scan.h"
@@ -86,7 +88,18 @@ struct Attribute {
   char* value;
 };
 
-void storeAttribute(CKTABLE& table, int line, const Attribute& attribute) {
+// The longest piece of a refused value a message repeats.
+constexpr std::size_t kRefusedValueShown = 40;
+
+void refuse(std::vector<RefusedValue>* refused, const Attribute& attribute, const char* why) {
+  if (!refused) return;
+  std::string value = attribute.value;
+  if (value.size() > kRefusedValueShown) value = value.substr(0, kRefusedValueShown) + "...";
+  refused->push_back({attribute.name, std::move(value), why});
+}
+
+void storeAttribute(CKTABLE& table, int line, const Attribute& attribute,
+                    std::vector<RefusedValue>* refused) {
   const TableSchema& schema = table.schema();
   for (int column = 1; column < schema.columnCount; ++column) {
     if (std::strcmp(attribute.name, schema.columns[column].name) != 0) continue;
@@ -106,7 +119,11 @@ void storeAttribute(CKTABLE& table, int line, const Attribute& attribute) {
       }
       case kCellFloat: {
         float number;
-        if (scanFloat(value, &number)) table.CellAtGrow(line, column).f = number;
+        if (!scanFloat(value, &number)) break;
+        if (std::isfinite(number))
+          table.CellAtGrow(line, column).f = number;
+        else
+          refuse(refused, attribute, "is no finite number");
         break;
       }
       case kCellText:
@@ -200,7 +217,17 @@ int SaveClipRecord(const std::string& path, CKTABLE& clips, int line) {
   return 1;
 }
 
-int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line, char** scanEnd) {
+std::string refusedValuesText(const std::vector<RefusedValue>& refused) {
+  std::string text;
+  for (const RefusedValue& value : refused) {
+    if (!text.empty()) text += ", ";
+    text += value.key + "=\"" + value.value + "\" " + value.why;
+  }
+  return text;
+}
+
+int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line, char** scanEnd,
+                         std::vector<RefusedValue>* refused) {
   auto atEnd = [&](const char* p) { return p >= end || *p == '\0'; };
   // Moves p over the token ending at `stop`; a backslash hides the character
   // after it. False when ">" or the end of the text comes first.
@@ -244,7 +271,7 @@ int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line, 
     attributes.push_back({name, value});
   }
   if (scanEnd) *scanEnd = p;
-  for (const Attribute& attribute : attributes) storeAttribute(table, line, attribute);
+  for (const Attribute& attribute : attributes) storeAttribute(table, line, attribute, refused);
   return static_cast<int>(attributes.size());
 }
 
@@ -282,7 +309,8 @@ char* FindRecordElement(char* from, const char* end, const char* elementName) {
   return nullptr;
 }
 
-int ReadClipRecord(const std::string& path, const char* elementName, CKTABLE& clips, int line) {
+int ReadClipRecord(const std::string& path, const char* elementName, CKTABLE& clips, int line,
+                   std::vector<RefusedValue>* refused) {
   if (line < 0 || line >= clips.lineCount()) FatalError("readXML: line%d not exist", line);
   std::string text;
   if (ReadRecordFile(path, text) != RecordFile::Read) return 0;
@@ -292,11 +320,15 @@ int ReadClipRecord(const std::string& path, const char* elementName, CKTABLE& cl
   end = begin + strnlen(begin, text.size());
   char* attributes = FindRecordElement(begin, end, elementName);
   if (!attributes) return 0;
-  const int count = ReadRecordAttributes(attributes, end, clips, line);
+  std::vector<RefusedValue> ours;
+  const int count =
+      ReadRecordAttributes(attributes, end, clips, line, nullptr, refused ? refused : &ours);
   if (count < 0) {
     ShowMessage("readXML: file broken\n%s", path.c_str());
     return 0;
   }
+  if (!ours.empty())
+    ShowMessage("%s: %s; not taken", path.c_str(), refusedValuesText(ours).c_str());
   return count;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/storage/cell_table.h"
 
@@ -39,6 +40,19 @@ void WriteRecordElement(int version, CKTABLE& table, std::FILE* out, const char*
 // open %s". The file is replaced whole or not at all.
 int SaveClipRecord(const std::string& path, CKTABLE& clips, int line);
 
+// A value a record reader did not store, with the reason: a number that is
+// not finite ("nan", "inf", or beyond the range of a float such as "1e308")
+// would reach every computation that takes its column; readers of clip
+// records refuse clock times out of range as well.
+struct RefusedValue {
+  std::string key;
+  std::string value;  // as the file gives it (cut when long)
+  std::string why;    // "is no finite number", "lies outside 0 to 59"
+};
+
+// "s=\"inf\" is no finite number, h=\"99\" lies outside 0 to 23".
+std::string refusedValuesText(const std::vector<RefusedValue>& refused);
+
 // Reads the attributes that follow an element name (text points just after
 // it) up to the closing ">" and stores those named after a column of table
 // into `line`. Names and values are terminated in place, so the text is
@@ -46,9 +60,10 @@ int SaveClipRecord(const std::string& path, CKTABLE& clips, int line);
 // attributes found, or -1 when the attribute list is broken ("=" not directly
 // followed by a double quote, or more attributes than a record may hold;
 // nothing is stored then). When scanEnd is given it receives the position
-// where the scan stopped.
+// where the scan stopped. A number column's value that is not finite is
+// never stored; refused, when given, gets each such value.
 int ReadRecordAttributes(char* text, const char* end, CKTABLE& table, int line,
-                         char** scanEnd = nullptr);
+                         char** scanEnd = nullptr, std::vector<RefusedValue>* refused = nullptr);
 
 // Result of reading a record file whole.
 enum class RecordFile { Read, Missing, TooBig };
@@ -63,8 +78,11 @@ char* FindRecordElement(char* from, const char* end, const char* elementName);
 
 // Reads the record `elementName` of a file into `line` of the clip table.
 // Returns the attribute count; 0 when the file or the element is missing
-// (quietly) or the file is too big or broken (with a message).
-int ReadClipRecord(const std::string& path, const char* elementName, CKTABLE& clips, int line);
+// (quietly) or the file is too big or broken (with a message). Values that
+// are not stored (see ReadRecordAttributes) go to refused when it is given,
+// for the caller to say; otherwise they are said here, with the file.
+int ReadClipRecord(const std::string& path, const char* elementName, CKTABLE& clips, int line,
+                   std::vector<RefusedValue>* refused = nullptr);
 
 // Replaces the value of the first attribute `name` (the first place where the
 // name is directly followed by "=") in a record text held in memory; the rest

@@ -146,5 +146,63 @@ TEST(AnalyzeFailures, ARecordWithTooManyAttributesIsReportedAndTheRestGoesOn) {
   EXPECT_EQ(test::readFile(bad).find(" a999="), std::string::npos);
 }
 
+// A record number the clock conversions cannot take ("inf" made them loop
+// for ever, in list and summary too): every command that reads the
+// directory ends, names the file, the key and the value, and analyze passes
+// the clip over, leaving its record as it is, analyses the other clip and
+// ends with status 3.
+TEST(AnalyzeFailures, ARecordNumberThatIsNoFiniteNumberPassesTheClipOver) {
+  constexpr int kTimeLimit = 120;  // seconds; a hang is a failure
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string bad = "M20260812_220000", good = "M20260812_230000";
+  for (const char* time : {"2026-08-12T22:00:00", "2026-08-12T23:00:00"})
+    ASSERT_EQ(runCli("synth '" + night + "' --quiet --no-log --home '" + home +
+                     "' --kind sporadic --size 320x240 --duration 0.5 --time " + time)
+                  .status,
+              0);
+  const std::string analyse = "analyze --quiet --home '" + home + "' '";
+  ASSERT_EQ(runCli(analyse + night + "'").status, 0);
+  int n = 0;
+  for (const char* record : {".xml", "A.XML"}) {
+    for (const char* value : {"inf", "nan", "1e308", "-1e308"}) {
+      SCOPED_TRACE(std::string(record) + " s=" + value);
+      const std::string copy = dir.file("case" + std::to_string(n++));
+      fs::copy(night, copy, fs::copy_options::recursive);
+      // A capture record counts only where no analysis record stands over it.
+      if (std::string(record) == ".xml") fs::remove(copy + "/" + bad + "A.XML");
+      const std::string path = copy + "/" + bad + record;
+      std::string text = test::readFile(path);
+      const size_t at = text.find(" s=\"");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at + 4, text.find('"', at + 4) - at - 4, value);
+      test::writeFile(path, text);
+      const std::string said =
+          path + ": s=\"" + value + "\" is no finite number; " + bad + " is passed over";
+
+      const CliRun list = test::runKv2cli("list '" + copy + "'", false, kTimeLimit);
+      EXPECT_EQ(list.status, 0) << list.err;
+      EXPECT_NE(list.err.find(said), std::string::npos) << list.err;
+      EXPECT_NE(list.out.find("passed over"), std::string::npos) << list.out;
+
+      fs::remove(copy + "/" + good + "A.XML");
+      const CliRun run = test::runKv2cli(analyse + copy + "'", false, kTimeLimit);
+      EXPECT_EQ(run.status, 3) << run.err;
+      EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("Cannot analyze " + bad), std::string::npos) << run.err;
+      EXPECT_NE(run.out.find(summaryLine("not written", 1)), std::string::npos) << run.out;
+      EXPECT_EQ(test::readFile(path), text);
+      EXPECT_TRUE(fs::exists(copy + "/" + good + "A.XML"));
+
+      const CliRun summary = test::runKv2cli(
+          "summary --home '" + home + "' -o '" + copy + "/summary.csv' '" + copy + "'", false,
+          kTimeLimit);
+      EXPECT_EQ(summary.status, 0) << summary.err;
+      EXPECT_NE(summary.err.find(said), std::string::npos) << summary.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv2

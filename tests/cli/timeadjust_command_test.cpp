@@ -95,5 +95,31 @@ TEST(TimeAdjustCommand, RefusesAShiftThatIsNoNumberOrOutOfRangeAndWritesNothing)
   for (const auto& [path, text] : before) EXPECT_EQ(readFile(path), text) << path;
 }
 
+// A clip whose record holds a time the scan refuses keeps that record: its
+// time is the one it fell back on, and shifting that would overwrite the
+// record's own.
+TEST(TimeAdjustCommand, PassesOverAClipWhoseRecordHoldsARefusedTime) {
+  TempDir dir;
+  const std::string home = makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  ASSERT_EQ(
+      runKv2cli("synth '" + night + "' --kind sporadic --size 320x240 --time 2010-12-31T23:59:45")
+          .status,
+      0);
+  const std::string record = night + "/M20101231_235945.xml";
+  std::string text = readFile(record);
+  const size_t at = text.find(" h=\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 4, text.find('"', at + 4) - at - 4, "99");
+  writeFile(record, text);
+  const CliRun run =
+      runKv2cli("timeadjust --home '" + home + "' --seconds 30 --yes '" + night + "'", false, 60);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find(record + ": h=\"99\" lies outside 0 to 23"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Cannot adjust the time of M20101231_235945"), std::string::npos);
+  EXPECT_NE(run.out.find("0 clips shifted"), std::string::npos) << run.out;
+  EXPECT_EQ(readFile(record), text);
+}
+
 }  // namespace
 }  // namespace kv2::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -159,6 +160,97 @@ TEST_F(ClipScanTest, AnalysisRecordWinsOverTheCaptureRecord) {
   EXPECT_STREQ(clips().GetTextOrEmpty(line, ClipCol::class_), "spo");
   EXPECT_FLOAT_EQ(clips().GetFloat(line, ClipCol::mag), -1.5f);
   EXPECT_EQ(media(line), "    xX  ");
+}
+
+// A record value the time conversions cannot take (a second of "inf" made
+// them loop for ever) is refused: said with the file, the key and the
+// value; the clip keeps the time it had before that record and is marked
+// passed over, and a good clip beside it is untouched.
+TEST_F(ClipScanTest, ARecordValueOutOfRangeIsSaidAndPassesTheClipOver) {
+  struct Case {
+    const char* record;  // ".xml" capture record or "A.XML" analysis record
+    std::string attributes;
+    std::string said;
+  } cases[] = {
+      {".xml", "s=\"inf\"", "s=\"inf\" is no finite number"},
+      {".xml", "s=\"nan\"", "s=\"nan\" is no finite number"},
+      {".xml", "s=\"1e308\"", "s=\"1e308\" is no finite number"},
+      {"A.XML", "s=\"-1e308\"", "s=\"-1e308\" is no finite number"},
+      {"A.XML", "s=\"inf\" h=\"3\" m=\"61\"",
+       "s=\"inf\" is no finite number, m=\"61\" lies outside 0 to 59"},
+      {".xml", "s=\"1e30\"", "s=\"1.00000002e+30\" lies outside 0 to 61"},
+      {".xml", "y=\"99999999999\"", "y=\"2147483647\" lies outside 1 to 9999"},
+      {".xml", "mo=\"0\" d=\"12\"", "mo=\"0\" lies outside 1 to 12"},
+      {"A.XML", "tz=\"-90000\"", "tz=\"-90000\" lies outside -86400 to 86400"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const std::string dir = clipDir("night" + std::to_string(n++));
+    ui.ui.messages.clear();
+    clips().Clear();
+    writeFile(dir + "/M20100812_231504.avi", "a");
+    writeFile(dir + "/M20100812_231504.xml",
+              "<halcyra_record h=\"23\" s=\"4.5\" fps=\"25\"></halcyra_record>");
+    writeFile(dir + "/M20100812_235958.avi", "a");
+    const std::string bad = dir + "/M20100812_235958" + c.record;
+    writeFile(bad, std::string(c.record) == ".xml"
+                       ? "<halcyra_record " + c.attributes + " fps=\"30\"></halcyra_record>"
+                       : "<korvane_record version=\"201\" " + c.attributes +
+                             " fps=\"30\">\n</korvane_record>\n");
+    ASSERT_EQ(ScanClipDirectory(state(), dir), 2);
+    const int good = clipNamed("M20100812_231504");
+    const int passed = clipNamed("M20100812_235958");
+    EXPECT_FLOAT_EQ(clips().GetFloat(good, ClipCol::s), 4.5f);
+    EXPECT_EQ(clips().GetUnsigned(good, ClipCol::MT) & kFlagRefusedValue, 0u);
+    EXPECT_EQ(clips().GetUnsigned(passed, ClipCol::MT) & kFlagRefusedValue, kFlagRefusedValue);
+    // The time of its name, whatever the record held.
+    EXPECT_EQ(clips().GetInt(passed, ClipCol::y), 2010);
+    EXPECT_EQ(clips().GetInt(passed, ClipCol::mo), 8);
+    EXPECT_EQ(clips().GetInt(passed, ClipCol::h), 23);
+    EXPECT_EQ(clips().GetInt(passed, ClipCol::m), 59);
+    EXPECT_FLOAT_EQ(clips().GetFloat(passed, ClipCol::s), 58.0f);
+    EXPECT_EQ(clips().GetInt(passed, ClipCol::tz), clips().GetInt(good, ClipCol::tz));
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0],
+              bad + ": " + c.said + "; M20100812_235958 is passed over until the record is mended");
+  }
+}
+
+// An object value of an analysis record counts as the clip's record.
+TEST_F(ClipScanTest, AnObjectValueThatIsNoFiniteNumberPassesTheClipOverToo) {
+  const std::string dir = clipDir();
+  writeFile(dir + "/M20100812_231504A.XML",
+            "<korvane_record version=\"201\" o=\"1\">\n\t<kv2_objects>\n"
+            "<kv2_object fs=\"10\" mag=\"nan\" class=\"spo\">\n</kv2_object>\n"
+            "\t</kv2_objects>\n</korvane_record>\n");
+  ScanClipDirectory(state(), dir);
+  ASSERT_EQ(clipLines().size(), 1u);
+  const int line = clipLines()[0];
+  EXPECT_EQ(clips().GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue, kFlagRefusedValue);
+  ASSERT_EQ(clips().GetInt(line, ClipCol::o), 1);
+  EXPECT_FALSE(std::isnan(objects().GetFloat(clips().GetInt(line, ClipCol::oline), ObjCol::mag)));
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_NE(ui.ui.messages[0].find("mag=\"nan\" is no finite number"), std::string::npos);
+}
+
+// The analysis record's values win over the capture record's: a value
+// refused in the capture record no longer counts once a whole analysis
+// record is read, and the clip is analysed as usual.
+TEST_F(ClipScanTest, AWholeAnalysisRecordStandsOverARefusedCaptureRecord) {
+  const std::string dir = clipDir();
+  writeFile(dir + "/M20100812_231504.xml", "<halcyra_record s=\"inf\"></halcyra_record>");
+  writeFile(dir + "/M20100812_231504A.XML",
+            "<korvane_record version=\"201\" s=\"7.5\">\n</korvane_record>\n");
+  ScanClipDirectory(state(), dir);
+  ASSERT_EQ(clipLines().size(), 1u);
+  const int line = clipLines()[0];
+  EXPECT_EQ(clips().GetUnsigned(line, ClipCol::MT) & kFlagRefusedValue, 0u);
+  EXPECT_FLOAT_EQ(clips().GetFloat(line, ClipCol::s), 7.5f);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0], dir +
+                                   "/M20100812_231504.xml: s=\"inf\" is no finite number; "
+                                   "not taken: the analysis record's values stand");
 }
 
 TEST_F(ClipScanTest, MissingDirectoriesAreReported) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/storage/table_schemas.h"
 #include "tests/core/table_test_support.h"
@@ -227,6 +228,42 @@ TEST_F(XmlRecordTest, AttributeLimitAndUnsupportedTypes) {
   ASSERT_EQ(ui.ui.messages.size(), 2u);
   EXPECT_EQ(ui.ui.messages[0], "readXML: val type not supported big");
   EXPECT_EQ(ui.ui.messages[1], "readXML: val type not supported wide");
+}
+
+// A number that is not finite reaches every computation of its column (a
+// clip second of "inf" made the clock conversion loop for ever): it is not
+// stored, and the reader says it with the file, the key and the value.
+TEST_F(XmlRecordTest, NumbersThatAreNotFiniteAreRefusedAndSaid) {
+  TablePtr clips = makeTable(clipSchema);
+  for (const char* value : {"inf", "-inf", "nan", "NaN", "infinity", "1e308", "-1e308", "1e39"}) {
+    SCOPED_TRACE(value);
+    ui.ui.messages.clear();
+    const std::string record =
+        std::string("<korvane_record s=\"") + value + "\" fps=\"25\" h=\"3\"></korvane_record>";
+    ASSERT_EQ(readText(*clips, record), 3);
+    EXPECT_FLOAT_EQ(clips->GetFloat(lastLine, ClipCol::s), 0.0f);  // as the line had it
+    EXPECT_FLOAT_EQ(clips->GetFloat(lastLine, ClipCol::fps), 25.0f);
+    EXPECT_EQ(clips->GetInt(lastLine, ClipCol::h), 3);
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0],
+              dir.file("record.xml") + ": s=\"" + value + "\" is no finite number; not taken");
+  }
+  // A caller that takes the refused values says them itself; a float beyond
+  // float range but finite as a number in the text is still refused, a small
+  // one that rounds to zero is taken.
+  ui.ui.messages.clear();
+  const int line = clips->AppendLine();
+  clips->SetFloat(line, ClipCol::lng, 7.0f);
+  std::string text = " lat=\"nan\" lng=\"1e-50\" alt=\"" + std::string(60, '9') + "\">";
+  std::vector<RefusedValue> refused;
+  EXPECT_EQ(
+      ReadRecordAttributes(text.data(), text.data() + text.size(), *clips, line, nullptr, &refused),
+      3);
+  EXPECT_TRUE(ui.ui.messages.empty());
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refusedValuesText(refused), "lat=\"nan\" is no finite number, alt=\"" +
+                                            std::string(40, '9') + "...\" is no finite number");
+  EXPECT_FLOAT_EQ(clips->GetFloat(line, ClipCol::lng), 0.0f);
 }
 
 TEST_F(XmlRecordTest, PatchingReplacesOneValueAndMovesTheRest) {
