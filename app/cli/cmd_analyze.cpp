@@ -454,8 +454,13 @@ int runAnalyze(const Args& args) {
     }
     // The night pass, in this process alone so that the donors are those of
     // every clip's record whatever the number of jobs.
+    // Records are read back for it only when some clip was refused.
     ClipClaims night;
-    std::vector<int> planned = planNightProfiles(state);
+    const bool refused = claims.count(ClipClaims::kTooFewStars) +
+                             claims.count(ClipClaims::kNoMatch) +
+                             claims.count(ClipClaims::kPoorFit) >
+                         0;
+    std::vector<int> planned = refused ? planNightProfiles(state) : std::vector<int>{};
     if (!planned.empty() && jobs == 1) {
       // The donors' profiles as their records hold them, as with workers.
       listClips(state, args.positional(), nullptr, nullptr);

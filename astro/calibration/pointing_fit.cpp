@@ -179,6 +179,8 @@ PointingFitResult fitProfileModel(const AdjustTarget& target, const FitFreedom& 
   for (int i = 0; i < kFitParameterCount; ++i)
     if (freedom.free[i]) free.push_back(static_cast<FitParameter>(i));
   const int n = static_cast<int>(free.size());
+  // The radial table follows the lens terms only when they move.
+  const bool lensFree = std::any_of(free.begin(), free.end(), movesLens);
   std::vector<double> r, moved, w;
   residuals(target, &r);
   if (count >= 2 && static_cast<int>(2 * count) > n && n > 0) {
@@ -222,7 +224,7 @@ PointingFitResult fitProfileModel(const AdjustTarget& target, const FitFreedom& 
           kept[k] = *parameter(p, free[k]);
           *parameter(p, free[k]) = static_cast<float>(kept[k] + delta[k]);
         }
-        rebuildLens(target);
+        if (lensFree) rebuildLens(target);
         const bool ok = sane(target);
         if (ok) residuals(target, &moved);
         const double movedCost = ok ? sumSquares(moved, w) : cost * 2 + 1;
@@ -235,7 +237,7 @@ PointingFitResult fitProfileModel(const AdjustTarget& target, const FitFreedom& 
           if (gain < 1e-10 * (1 + cost)) it = kMaxIterations;
         } else {
           for (int k = 0; k < n; ++k) *parameter(p, free[k]) = kept[k];
-          rebuildLens(target);
+          if (lensFree) rebuildLens(target);
           lambda *= 10;
         }
       }
