@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "astro/clip_time.h"
 #include "astro/leap_second_rows.h"
@@ -161,7 +162,8 @@ TEST(TimeConversions, EndWithADefinedAnswerWhateverTheNumbers) {
   const double days = (3600.0 * INT_MAX + 60.0 * INT_MAX - static_cast<double>(INT_MIN)) / 86400.0;
   int ey, emo, ed;
   calendarFromMjd(mjdFromCalendar(2024, 1, 1, 0, 0, 0.0f) + std::floor(days), &ey, &emo, &ed);
-  EXPECT_EQ(y * 10000 + mo * 100 + d, ey * 10000 + emo * 100 + ed);
+  // The year lies far beyond four digits, so the fields are compared one by one.
+  EXPECT_EQ(std::tie(y, mo, d), std::tie(ey, emo, ed));
   EXPECT_GT(y, 2024);
 
   for (double mjd : {inf, -inf, nan, 1e300, -1e300, 2 * kMaxCalendarMjd}) {
