@@ -17,9 +17,17 @@ int classifyRegions(FrameImage* layer, uint8_t a, uint8_t b, uint8_t c, int d);
 
 // "smask": clears every star mask, then paints a star brush of diameter
 // brush on each pixel outside the area mask that is brighter than the mean of
-// the rest of its 11 x 11 window by more than level and lies within 2 pixels
-// (|dx| + |dy|) of the window's brightness centroid; regions spanning more
-// than maxExtent pixels are removed again.
+// the rest of its 11 x 11 window by more than level, lies within 2 pixels
+// (|dx| + |dy|) of the window's brightness centroid and within 2 pixels
+// (max(|dx|, |dy|)) of the peak of a star image; regions spanning more than
+// maxExtent pixels are removed again. A peak stands above the mean of its
+// window by more than both level and 5 times the still's noise (the robust
+// standard deviation of those heights outside the area mask), is the highest
+// of its 8 neighbours with one of them above half that threshold, and falls
+// to half its height 3 pixels out on every side. So a noisy still (the
+// peak-hold of many frames) gets star masks on its stars, not on its noise,
+// and lines such as a trail, the edge of the ground or the time stamp get
+// none.
 void starMask(FrameImage* layer, float level, int brush, int maxExtent);
 
 // True when some pixel of the layer carries the star mask alone.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "astro/calibration/mask_auto.h"
@@ -137,6 +142,133 @@ TEST(StarMask, MarksPointStarsButNotLargeBlobsOrAreaMasks) {
   EXPECT_EQ(onBlob, 0);
   EXPECT_GT(countWith(layer, 0xF0), 0);
   EXPECT_EQ(countWith(layer, kMaskWork), 0);
+}
+
+struct Spot {
+  double x, y;
+};
+
+// Grey levels a scene adds to the sky at pixel (x, y).
+using Scene = std::function<double(int x, int y)>;
+
+// Star images at spots: Gaussians of 1 pixel standard deviation and the
+// given height.
+Scene starsAt(std::vector<Spot> spots, double height) {
+  return [spots = std::move(spots), height](int x, int y) {
+    double v = 0;
+    for (const Spot& s : spots)
+      v += height * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / 2.0);
+    return v;
+  };
+}
+
+// The peak-hold still of `frames` frames of a sky sloping from grey 30 to 60
+// and the scene, with Gaussian noise of sigma.
+FrameImage peakHoldStill(int w, int h, int frames, double sigma, const Scene& scene) {
+  std::vector<double> sky(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      sky[static_cast<size_t>(y) * w + x] = 30.0 + 30.0 * x / w + (scene ? scene(x, y) : 0.0);
+  std::mt19937 random(12345);
+  std::normal_distribution<double> noise(0.0, sigma);
+  FrameImage layer = layerOf(w, h);
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < w * h; ++i) {
+      const double v = std::clamp(sky[i] + noise(random) + 0.5, 0.0, 255.0);
+      uint8_t& g = layer.pixels[3 * i + kMaskGreyByte];
+      g = std::max(g, static_cast<uint8_t>(v));
+    }
+  return layer;
+}
+
+// The number of star-mask regions.
+int regionsOf(FrameImage& layer) {
+  return classifyRegions(&layer, kMaskScintillation, kMaskScintillation, 0, INT_MAX);
+}
+
+// A noisy still, most of all the peak-hold of many frames, has maxima of
+// its noise well above the default level of 3: the masks go on star images
+// standing out of the measured noise, not on the noise. (The level alone
+// marked some thousand regions on the still of 80 frames, and on the others
+// joined noise and stars into regions too large to keep, losing the stars.)
+TEST(StarMask, MarksTheStarsOfANoisyStillButNotItsNoise) {
+  struct Case {
+    const char* what;
+    int frames;
+    double sigma;
+  };
+  const Case cases[] = {
+      {"one frame", 1, 3.0},
+      {"peak-hold of 80 frames", 80, 3.3},
+      {"peak-hold of 100 frames, strong noise", 100, 8.0},
+  };
+  std::vector<Spot> spots;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) spots.push_back({30.3 + 80 * i, 40.6 + 80 * j});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameImage noise = peakHoldStill(320, 240, c.frames, c.sigma, nullptr);
+    starMask(&noise, 3.0f, 3, 20);
+    EXPECT_LE(regionsOf(noise), 6);
+
+    FrameImage stars = peakHoldStill(320, 240, c.frames, c.sigma, starsAt(spots, 8 * c.sigma));
+    starMask(&stars, 3.0f, 3, 20);
+    for (const Spot& s : spots)
+      EXPECT_EQ(flags(stars, static_cast<int>(s.x + 0.5), static_cast<int>(s.y + 0.5)),
+                kMaskScintillation)
+          << s.x << " " << s.y;
+    EXPECT_LE(regionsOf(stars), static_cast<int>(spots.size()) + 6);
+  }
+}
+
+// Lines run on where a star ends: a meteor's trail, the edge of unmasked
+// dark ground and the strokes of the time stamp get no star masks, however
+// far they stand out of the noise (pieces of them outshone every star in
+// the first match of a calibration); the stars beside them do.
+TEST(StarMask, LeavesTrailsTheGroundsEdgeAndLetters) {
+  const Scene stars = starsAt({{60.3, 70.6}, {180.6, 60.2}}, 25.0);
+  // Distance across the trail from (40, 115) to (200, 95).
+  auto across = [](int x, int y) { return (y - (120 - x / 8.0)) * std::cos(std::atan(1 / 8.0)); };
+  const Scene scene = [&](int x, int y) {
+    if (y < 16) return 5.0 - (30.0 + 30.0 * x / 240);  // the ground: grey 5
+    const double d = across(x, y);
+    return stars(x, y) + (x >= 40 && x <= 200 ? 40 * std::exp(-d * d / 2) : 0);
+  };
+  FrameImage layer = peakHoldStill(240, 160, 80, 3.3, scene);
+  // Letters as the capture program stamps them: strokes 2 pixels wide of
+  // grey 220, an "E" and a "7".
+  auto stroke = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) grey(layer, x, y) = 220;
+  };
+  stroke(20, 130, 21, 143);
+  stroke(20, 142, 29, 143);
+  stroke(20, 136, 27, 137);
+  stroke(20, 130, 29, 131);
+  stroke(36, 142, 45, 143);
+  stroke(44, 130, 45, 141);
+  starMask(&layer, 3.0f, 3, 20);
+  EXPECT_EQ(flags(layer, 60, 71), kMaskScintillation);
+  EXPECT_EQ(flags(layer, 181, 60), kMaskScintillation);
+  int onLines = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const bool trail = x >= 36 && x <= 204 && std::fabs(across(x, y)) <= 4;
+      const bool edge = y >= 10 && y <= 22;
+      const bool letters = x >= 16 && x <= 50 && y >= 126 && y <= 147;
+      onLines += (trail || edge || letters) && (flags(layer, x, y) & kMaskScintillation);
+    }
+  EXPECT_EQ(onLines, 0);
+  EXPECT_LE(regionsOf(layer), 4);
+}
+
+// A star spreads over more than one pixel; a lone hot pixel is not a star,
+// however bright.
+TEST(StarMask, LeavesALoneHotPixel) {
+  FrameImage layer = layerOf(40, 40, 20);
+  grey(layer, 20, 20) = 250;
+  starMask(&layer, 3.0f, 3, 20);
+  EXPECT_EQ(countWith(layer, kMaskScintillation), 0);
 }
 
 TEST(GroundMask, MasksDarkGroundAndTheTextBand) {

@@ -112,7 +112,8 @@ TEST(BatchCalibration, AClipThatCannotBeCalibratedIsSaidToBeSo) {
 }
 
 // The clip's profile is the true one and it has no capture mask: its star
-// masks come from its noisy peak-hold still, and the line is fitted on them.
+// masks come from its noisy peak-hold still. The line must be fitted on the
+// stars there, not on noise linked to whatever star lies near.
 TEST(BatchCalibration, AdjustMagAloneFitsTheLineOnTheStarsOfTheStill) {
   const Night night(
       [](Settings& s) {
@@ -126,11 +127,19 @@ TEST(BatchCalibration, AdjustMagAloneFitsTheLineOnTheStarsOfTheStill) {
   ASSERT_EQ(records.size(), 1u);
   const std::string& record = records.begin()->second;
   EXPECT_NEAR(attribute(record, "az"), CameraProfile{}.p_az, 1e-4);  // not adjusted
-  // The line is fitted on links of the clip's own profile. How close it
-  // comes waits on star masks that keep the still's noise out: with noise
-  // among the star images the links hold chance pairs too.
+  const std::string base = records.begin()->first.substr(0, records.begin()->first.size() - 5);
+  test::JsonValue truth;
+  ASSERT_TRUE(test::parseTruth(test::readFile(night.clips + "/" + base + ".truth.json"), truth));
+  // Stars to magnitude 5 stand some 5 noise deviations out of this still.
+  int shown = 0;
+  for (const auto& star : truth.at("stars")) shown += star.at("mag").get<double>() < 5.0;
   EXPECT_GE(attribute(record, "rstar"), 8) << record;
-  EXPECT_GE(attribute(record, "errm"), 0) << record;  // -1: no line fitted
+  EXPECT_LE(attribute(record, "rstar"), shown) << record;
+  EXPECT_LT(attribute(record, "ddega"), 0.05) << record;  // within half a pixel
+  EXPECT_GE(attribute(record, "errm"), 0) << record;      // -1: no line fitted
+  // The generator's response: L = 10^(0.4 (zero point - m)) grey levels.
+  const double zeroPoint = truth.at("photometry").at("zero_point").get<double>();
+  EXPECT_NEAR(attribute(record, "maxMag"), zeroPoint - 2.5 * std::log10(255.0), 0.4) << record;
 }
 
 }  // namespace
