@@ -22,7 +22,7 @@ constexpr ProfileEditor kEditors[kProfileEditorCount] = {
     {"cam", "AP.p_cam", T, 0, 0, 0, nullptr},
     {"lens", "AP.p_lens", T, 0, 0, 0, nullptr},
     {"cap", "AP.p_cap", T, 0, 0, 0, nullptr},
-    {"fovh", "AP.p_vx", F, 0, 360, kCommon, "AP.p_vxON"},
+    {"fovh", "AP.p_vx", F, 1, 360, kCommon, "AP.p_vxON"},  // 0 would map every pixel to the axis
     {"yx", "AP.p_yx", F, 0, 2, kCommon, "AP.p_yxON"},
     {"k4", "AP.p_k4", F, -1, 1, kCommon, "AP.p_k4ON"},
     {"k3", "AP.p_k3", F, -1, 1, kCommon, "AP.p_k3ON"},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/storage/editor_limits.h"
 #include "core/storage/profile_editors.h"
 
 namespace kv2 {
@@ -66,6 +67,12 @@ bool settingRange(const SettingKey& key, SettingRange* range) {
   for (const ProfileEditor& editor : profileEditors()) {
     if (editor.key && name == editor.key) {
       *range = {editor.min, editor.max};
+      return true;
+    }
+  }
+  for (const EditorLimits& limits : pageEditorLimits()) {
+    if (name == limits.key) {
+      *range = {limits.min, limits.max};
       return true;
     }
   }

@@ -18,8 +18,9 @@ const SettingKey* findSettingKey(std::string_view name);
 // The key's name as a user writes it (without the stored trailing blank).
 std::string settingKeyName(const SettingKey& key);
 
-// The closed range of a number key, when it has one: the profile editors'
-// limits, 0 to 1 for the on/off keys of the profile and the analysis.
+// The closed range of a number key, when it has one: the limits of its
+// editor (the profile page's, or another page's from pageEditorLimits), 0 to
+// 1 for the on/off keys of the profile and the analysis.
 struct SettingRange {
   double min;
   double max;

@@ -94,9 +94,10 @@ TEST(ProfileCommand, RefusedFieldsAndValuesLeaveTheFileAsItWas) {
     const char* pairs;
     const char* named;  // what the message must name
   } cases[] = {
-      {"az=400", "az"},     {"ev=-91", "ev"},         {"k3=abc", "k3"}, {"fovh=-1", "fovh"},
-      {"tz=1.5", "tz"},     {"levL=0", "levL"},       {"cx=0", "cx"},   {"cy=99999", "cy"},
-      {"focus=3", "focus"}, {"az=100 lat=95", "lat"}, {"az", "az"},
+      {"az=400", "az"},   {"ev=-91", "ev"},   {"k3=abc", "k3"},     {"fovh=-1", "fovh"},
+      {"fovh=0", "fovh"}, {"vx=0.5", "vx"},   {"tz=1.5", "tz"},     {"levL=0", "levL"},
+      {"cx=0", "cx"},     {"cy=99999", "cy"}, {"focus=3", "focus"}, {"az=100 lat=95", "lat"},
+      {"az", "az"},
   };
   for (const auto& c : cases) {
     const CliRun run =
@@ -105,13 +106,21 @@ TEST(ProfileCommand, RefusedFieldsAndValuesLeaveTheFileAsItWas) {
     EXPECT_NE(run.out.find(c.named), std::string::npos) << c.pairs << "\n" << run.out;
     EXPECT_EQ(test::readFile(file), before) << c.pairs;
   }
-  // Options of "new" keep the same limits, and nothing is written.
-  const CliRun bad = runKv2cli(
-      "profile new cam2 --lon 10 --lat 50 --alt 0 --tz 0 --az 10 --el 95 --fov 60 --home " +
-      q(home.path()));
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.out.find("ev"), std::string::npos) << bad.out;
-  EXPECT_FALSE(fs::exists(home.file("PROF/cam2.XML")));
+  // Options of "new" keep the same limits, and nothing is written. A field
+  // of view of 0 put every object at the image centre.
+  const struct {
+    const char* options;
+    const char* said;
+  } refused[] = {{"--el 95 --fov 60", "'95' is no value for ev"},
+                 {"--el 45 --fov 0", "'0' is no value for vx"}};
+  for (const auto& c : refused) {
+    const CliRun bad =
+        runKv2cli(std::string("profile new cam2 --lon 10 --lat 50 --alt 0 --tz 0 --az 10 ") +
+                  c.options + " --home " + q(home.path()));
+    EXPECT_EQ(bad.status, 2) << c.options;
+    EXPECT_NE(bad.out.find(c.said), std::string::npos) << bad.out;
+    EXPECT_FALSE(fs::exists(home.file("PROF/cam2.XML")));
+  }
   // A file that is no profile is said to be one.
   test::writeFile(home.file("PROF/junk.XML"), "<other a=\"1\"/>");
   const CliRun junk = runKv2cli("profile show junk.XML --home " + q(home.path()));
@@ -129,14 +138,20 @@ TEST(SettingsCommand, GetsAndSetsKeysCheckedAgainstTheirLimits) {
   const CliRun get = runKv2cli("settings get AP.a_pos AP.p_lat AP.p_tz --home " + q(home.path()));
   EXPECT_EQ(get.out, "AP.a_pos=1\nAP.p_lat=-33.5\nAP.p_tz=32400\n");
   const std::string before = test::readFile(file);
-  for (const char* bad : {"AP.a_pos=2", "AP.p_lat=95", "AP.p_tz=3.5", "AP.p_lng=-1", "AP.p_k3=1.5",
-                          "AP.nokey=1", "AP.p_memo=a\nb"}) {
+  // Keys of the other pages' editors keep their limits too.
+  for (const char* bad :
+       {"AP.a_pos=2", "AP.p_lat=95", "AP.p_tz=3.5", "AP.p_lng=-1", "AP.p_k3=1.5", "AP.m_slev=-5",
+        "AP.m_slev=1e20", "AP.u_trimhead=-50", "AP.days=0", "AP.p_memo=a\nb"}) {
     const CliRun run = runKv2cli("settings set AP.p_lid=X " + q(bad) + " --home " + q(home.path()));
     EXPECT_EQ(run.status, 2) << bad << run.out;
-    const std::string key = std::string(bad).substr(0, std::string(bad).find('='));
-    EXPECT_NE(run.out.find(key), std::string::npos) << bad << "\n" << run.out;
+    const std::string pair = bad;
+    const std::string key = pair.substr(0, pair.find('=')), value = pair.substr(pair.find('=') + 1);
+    EXPECT_NE(run.out.find("'" + value + "' is no value for " + key), std::string::npos)
+        << bad << "\n"
+        << run.out;
     EXPECT_EQ(test::readFile(file), before) << bad;
   }
+  EXPECT_EQ(runKv2cli("settings set AP.nokey=1 --home " + q(home.path())).status, 2);
   EXPECT_EQ(runKv2cli("settings get AP.nokey --home " + q(home.path())).status, 2);
 }
 
