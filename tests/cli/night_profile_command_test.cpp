@@ -92,7 +92,7 @@ TEST(NightProfile, AClipCalibratedByNoneOfItsStarsTakesTheNearestCalibratedClips
   for (const char* key : {"az", "ev", "rot", "vx", "k2", "k3", "dx", "dy"})
     EXPECT_EQ(attribute(cloudy, key), attribute(donor, key)) << key;
   // The truth is the default profile; the rough start is 1.5 degrees off.
-  EXPECT_NEAR(attribute(cloudy, "az"), CameraProfile{}.p_az, 0.5);
+  EXPECT_NEAR(attribute(cloudy, "az"), CameraProfile{}.p_az, 0.1);
 
   // Workers share the first pass; the night pass sees every record alike.
   for (const auto& [name, text] : records) std::filesystem::remove(night.clips + "/" + name);

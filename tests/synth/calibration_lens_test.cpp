@@ -138,9 +138,8 @@ TEST_F(CalibrationLens, FromTheDefaultLensEveryStarComesWithinAPixel) {
     const std::vector<double> errors = starErrors(st);
     ASSERT_GT(errors.size(), 100u);
     EXPECT_LE(errors[errors.size() / 2], 0.3);
-    // 1.1 to 1.3 px at the worst on this clip's noisy still; the fit of the
-    // pointing alone left 7 px and more.
-    EXPECT_LE(errors.back(), 1.5);
+    // The fit of the pointing alone left 7 px and more at the corners.
+    EXPECT_LE(errors.back(), 1.0) << "worst " << errors.back();
   }
 }
 
