@@ -339,8 +339,12 @@ CalibrationOutcome calibrateLoadedClip(CalibrationLayerState& state, bool full, 
       // Then the whole model, as far as the links carry it: the lens terms
       // and the axis offset bring the outer stars in, which the wider radii
       // of the first rounds link, and the narrow ones keep only close pairs.
+      // Once the narrow rounds have settled, the corner stars they dropped
+      // (a strong lens leaves them two pixels out) are taken in again at a
+      // wider radius, refitted, and the last round is narrow again.
       if (count >= kMinCalibrationLinks) {
-        for (double radius : {5.0, 4.0, 3.0, 2.0, 2.0, 2.0}) {
+        constexpr double kModelRounds[] = {5, 4, 3, 2, 2, 2, 3, 3, 2, 3, 3, 2};
+        for (double radius : kModelRounds) {
           count = relink(state, sky, radius);
           if (count < kMinCalibrationLinks) break;
           fitModelOnLinks(state);
