@@ -193,8 +193,19 @@ void readCaptureRecord(CKTABLE& clips, int line, const std::string& path,
   clips.SetInt(line, ClipCol::oline, oline);
 }
 
-// Frame size, rate and length of a clip that has no record, from its video.
-// A video that does not open leaves the defaults; its analysis says so.
+// The field order flag (clip column bbf) of an interlaced stream: 0 when
+// the field on buffer rows 1, 3, 5 ... comes first. Frames are held
+// bottom-up, so with an even height those rows are the top field of the
+// picture, with an odd one the bottom field.
+int fieldOrderFlag(FieldOrder order, int height) {
+  const bool topFirst = order == FieldOrder::TopFirst;
+  return (height % 2 == 0) == topFirst ? 0 : 1;
+}
+
+// Frame size, scan, rate and length of a clip that has no record, from its
+// video: the stream says whether it is interlaced and in which field order
+// (one that says nothing is progressive). A video that does not open leaves
+// the defaults; its analysis says so.
 void takeTimingFromVideo(CKTABLE& clips, int line, const std::string& videoPath) {
   ClipDecoder decoder;
   if (decoder.open(videoPath) != ClipDecoder::OpenResult::Opened) return;
@@ -204,6 +215,9 @@ void takeTimingFromVideo(CKTABLE& clips, int line, const std::string& videoPath)
     clips.SetInt(line, ClipCol::cx, info.width);
     clips.SetInt(line, ClipCol::cy, info.height);
   }
+  const bool interlaced = info.fieldOrder != FieldOrder::Progressive;
+  clips.SetInt(line, ClipCol::interlaced, interlaced ? 1 : 0);
+  if (interlaced) clips.SetInt(line, ClipCol::bbf, fieldOrderFlag(info.fieldOrder, info.height));
   if (info.avgTimePerFrame > 0)
     clips.SetFloat(line, ClipCol::fps, static_cast<float>(1e7 / info.avgTimePerFrame));
   if (info.frameCount > 0 && info.frameCount < kUnknownClipLength)

@@ -36,14 +36,15 @@ bool clipNameTime(const std::string& name, int* y, int* mo, int* d, int* h, int*
 // the date window count. A base name met again in the same directory adds to
 // the clip found there; the analysis record's values win over the capture
 // record's in whatever order the two are met. A clip with a video but with
-// neither record takes its frame size, rate and length from the video (its
-// time comes from its name). Videos left out for their names (no "M..."
-// clip name, or no date while the window is in use) are counted in
-// state.skippedVideos, one entry per directory. A record value the scan
-// refuses (a number that is not finite, a clock time out of range) is said
-// with the file, the key and the value; the clip keeps the time it had
-// before that record and is marked kFlagRefusedValue, which the batches pass
-// over. Returns the number of clip lines in the table afterwards; -1 when
+// neither record takes its frame size, rate and length from the video, and is
+// interlaced (with the video's field order) only when its stream says so (its
+// time comes from its name; the rest from the profile in force). Videos left
+// out for their names (no "M..." clip name, or no date while the window is in
+// use) are counted in state.skippedVideos, one entry per directory. A record
+// value the scan refuses (a number that is not finite, a clock time out of
+// range) is said with the file, the key and the value; the clip keeps the time
+// it had before that record and is marked kFlagRefusedValue, which the batches
+// pass over. Returns the number of clip lines in the table afterwards; -1 when
 // the directory text is empty ("Input Directory is null\nPlease assign
 // directory") or the directory cannot be read ("Cannot read directory %s").
 int ScanClipDirectory(AppState& state, const std::string& directory);

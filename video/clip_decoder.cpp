@@ -131,6 +131,21 @@ ClipDecoder::OpenResult ClipDecoder::open(const std::string& path) {
   info_.pixelFormat = pixelFormat ? pixelFormat : "";
   info_.width = st->codecpar->width;
   info_.height = st->codecpar->height;
+  // Coded order aside, what counts is the field shown first: TB is coded
+  // top first but shows the bottom field first.
+  switch (st->codecpar->field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT:
+      info_.fieldOrder = FieldOrder::TopFirst;
+      break;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+      info_.fieldOrder = FieldOrder::BottomFirst;
+      break;
+    default:
+      info_.fieldOrder = FieldOrder::Progressive;
+      break;
+  }
   AVRational rate = st->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = st->r_frame_rate;
   if (rate.num > 0 && rate.den > 0)

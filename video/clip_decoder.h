@@ -20,6 +20,10 @@ struct SwsContext;
 
 namespace kv2 {
 
+// The order of the two fields of a frame as the stream declares it, in
+// display order. A stream that declares nothing is taken for progressive.
+enum class FieldOrder { Progressive, TopFirst, BottomFirst };
+
 // What kv2cli probe prints and the pipeline publishes.
 struct ClipInfo {
   std::string container;          // demuxer name, e.g. "avi"
@@ -31,6 +35,7 @@ struct ClipInfo {
   int height = 0;
   int64_t avgTimePerFrame = 0;  // 100-ns units from the stream's frame rate; 0: unknown
   int64_t frameCount = 0;       // video frames in the file
+  FieldOrder fieldOrder = FieldOrder::Progressive;
 };
 
 class ClipDecoder {

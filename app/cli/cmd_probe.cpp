@@ -46,6 +46,10 @@ int runProbe(const Args& args) {
   }
   std::printf("pixel format: %s\n", info.pixelFormat.c_str());
   std::printf("size: %d x %d\n", info.width, info.height);
+  std::printf("scan: %s\n", info.fieldOrder == FieldOrder::TopFirst ? "interlaced, top field first"
+                            : info.fieldOrder == FieldOrder::BottomFirst
+                                ? "interlaced, bottom field first"
+                                : "progressive");
   std::printf("frame rate: %.3f fps%s\n", 1e7 / static_cast<double>(timePerFrame),
               info.avgTimePerFrame > 0 ? "" : " (not recorded, assumed)");
   std::printf("frames: %lld\n", static_cast<long long>(info.frameCount));
@@ -55,11 +59,14 @@ int runProbe(const Args& args) {
 
 const CommandRegistration kRegistration{
     Command{"probe",
-            "show container, codec, size, frame rate, frame count and duration of a clip",
+            "show container, codec, size, scan, frame rate, frame count and duration of a clip",
             "usage: kv2cli probe CLIP\n\n"
             "Opens CLIP as the replay pipeline does and prints its container, codec,\n"
-            "size, frame rate, frame count (every frame, counted from the file's index\n"
-            "or by reading it through) and duration (frames / frame rate).\n\n"
+            "size, scan (interlaced with the field shown first, or progressive, as the\n"
+            "stream declares it; a stream that declares nothing is progressive), frame\n"
+            "rate, frame count (every frame, counted from the file's index or by reading\n"
+            "it through) and duration (frames / frame rate). A clip without a capture\n"
+            "record is analysed with this size, scan, rate and frame count.\n\n"
             "example: kv2cli probe M20240812_013015_CAM1.avi",
             {},
             runProbe}};
