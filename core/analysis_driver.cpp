@@ -13,6 +13,7 @@
 #include "astro/calibration/profile_calibration.h"
 #include "core/analysis_record.h"
 #include "core/app_state.h"
+#include "core/missing_still.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
@@ -210,6 +211,9 @@ int analyzeAll(AppState& state, bool onlyUnclassified) {
       // the clip before may count for it.
       state.calibration.verdict = CalibrationVerdict{};
     } else if ((state.settings.a_pos || state.settings.a_M) && driver.calibrateClip) {
+      // A clip from another capture program may come without a still: its
+      // stars are those of the video's peak hold.
+      makeMissingStill(state);
       startClipCalibration(state, line);
       if (!driver.calibrateClip(state)) break;
       uiHooks().refreshPage(PageId::MaskEditor);

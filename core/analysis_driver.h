@@ -107,8 +107,10 @@ void restrictToDetection(AppState& state);
 bool wantsRetry(int autodl, int tryNo, int pix, const std::string& className, double av);
 
 // Analyses every listed clip with a video from the current clip (or the
-// first) on; onlyUnclassified skips clips classified as meteors. Returns the
-// number of clips analysed.
+// first) on; onlyUnclassified skips clips classified as meteors. With
+// "adjust pos" or "adjust mag" on, a clip without a still image gets its
+// peak hold as its P image before it is calibrated. Returns the number of
+// clips analysed.
 int analyzeAll(AppState& state, bool onlyUnclassified = false);
 
 // Writes the current clip's analysis record and marks the clip as having

@@ -7,6 +7,7 @@
 #include "core/clip_list.h"
 #include "core/clip_scan.h"
 #include "core/storage/cell_table.h"
+#include "core/storage/clip_files.h"
 #include "core/storage/string_pool.h"
 #include "core/storage/table_schemas.h"
 
@@ -33,7 +34,10 @@ void reportSkippedVideos(const AppState& state) {
 
 ClipArgument splitClipArgument(const std::string& text) {
   const std::filesystem::path path(text);
-  return {path.has_parent_path() ? path.parent_path().string() : ".", path.filename().string()};
+  std::string base = path.filename().string();
+  // The clip's video names the clip too: DIR/BASE.mp4 is DIR/BASE.
+  if (isVideoFileName(base)) base.erase(base.rfind('.'));
+  return {path.has_parent_path() ? path.parent_path().string() : ".", base};
 }
 
 int findListedClip(AppState& state, const ClipArgument& clip) {

@@ -21,7 +21,8 @@ void readClipDirectories(AppState& state, const std::vector<std::string>& dirs);
 // left out because their names are no clip names.
 void reportSkippedVideos(const AppState& state);
 
-// A clip named on the command line as CLIPDIR/BASE.
+// A clip named on the command line as CLIPDIR/BASE, or by its video
+// (CLIPDIR/BASE.avi, .wmv, .mp4, .mkv, .flv ... in any letter case).
 struct ClipArgument {
   std::string directory;  // "." when only BASE was given
   std::string base;

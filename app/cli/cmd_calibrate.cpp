@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cli/clip_directories.h"
+#include "app/cli/clip_replay.h"
 #include "app/cli/command.h"
 #include "astro/calibration/calibration_sequence.h"
 #include "astro/calibration/mask_auto.h"
@@ -12,6 +13,7 @@
 #include "astro/calibration/profile_file.h"
 #include "core/app_state.h"
 #include "core/clip_select.h"
+#include "core/missing_still.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
@@ -24,23 +26,25 @@ namespace kv2::cli {
 namespace {
 
 // Lists the clip's directory and selects the clip as a click on its row
-// does (its record, analysis record, time, still image and mask layer); a
+// does (its record when it has one, else the video's size and the profile
+// in force; its analysis record, time, still image and mask layer); a clip
+// without a still gets the peak hold of its video as its P image, and a
 // layer without star masks gets them from the still image. Returns the
 // clip's line, or -1 with a message.
-int loadClip(AppState& st, const std::string& dir, const std::string& base, bool remask) {
-  CKTABLE& clips = *st.clips;
-  const int line = findListedClip(st, {dir, base});
-  if (line < 0 || !(clips.GetUnsigned(line, ClipCol::MT) & kFlagCaptureRecord)) {
-    ShowMessage("Cannot read %s/%s.xml", dir.c_str(), base.c_str());
-    return -1;
-  }
-  constexpr uint32_t kStillFlags = kFlagStillBmp | kFlagPeakBmp | kFlagStillJpg | kFlagPeakJpg |
-                                   kFlagPlainBmp | kFlagPlainJpg | kFlagCompBmp;
-  if (!(clips.GetUnsigned(line, ClipCol::MT) & kStillFlags)) {
-    ShowMessage("%s/%s has no still image", dir.c_str(), base.c_str());
+int loadClip(AppState& st, const ClipArgument& clip, bool remask) {
+  const int line = findListedClip(st, clip);
+  if (line < 0) {
+    ShowMessage("%s/%s: no such clip", clip.directory.c_str(), clip.base.c_str());
     return -1;
   }
   SelectClip(st, line, true);
+  if (!makeMissingStill(st)) {
+    ShowMessage("%s/%s has no still image%s", clip.directory.c_str(), clip.base.c_str(),
+                (st.clips->GetUnsigned(line, ClipCol::MT) & kFlagVideos)
+                    ? " and none could be made from its video"
+                    : "");
+    return -1;
+  }
   if (remask || !hasStarMask(st.maskLayer))
     starMask(&st.maskLayer, st.settings.m_slev, st.settings.m_ssize, st.settings.m_smax);
   return line;
@@ -80,7 +84,8 @@ int runCalibrate(const Args& args) {
     // only as a profile file.
     const Settings kept = st.settings;
     const std::string keptName = st.currentProfileName;
-    if (loadClip(st, dir, base, args.has("smask")) >= 0) {
+    const ClipReplay replay(st);
+    if (loadClip(st, clip, args.has("smask")) >= 0) {
       const CalibrationOutcome out = calibrateLoadedClip(st, args.has("full"));
       const CameraProfile& p = st.settings.profile;
       std::printf("%s\n", st.calibration.summaryLabel.c_str());
@@ -118,9 +123,13 @@ CommandRegistration registration({
     "calibrate",
     "star links, profile adjustment and photometric fit of one clip",
     "usage: kv2cli calibrate CLIPDIR/BASE [--full] [--save-profile NAME] [--smask] [--home DIR]\n\n"
-    "Loads the clip as a click on its row does (capture record, its analysis record\n"
-    "when there is one, the still image, the mask layer from N.BMP or M.BMP; a layer\n"
-    "without star masks gets them from the still). The star images are matched to\n"
+    "CLIPDIR/BASE may also name the clip's video (CLIPDIR/BASE.avi, .mp4, .flv ...).\n"
+    "Loads the clip as a click on its row does (its capture record, or for a clip\n"
+    "without one the video's size, scan, rate and length with the profile in force;\n"
+    "its analysis record when there is one, the still image, the mask layer from\n"
+    "N.BMP or M.BMP; a layer without star masks gets them from the still). A clip\n"
+    "without a still image first gets the peak hold of its video, written as\n"
+    "CLIPDIR/BASEP.BMP as kv2cli peakhold writes it. The star images are matched to\n"
     "the catalogue from the loaded profile even when it is some degrees off in\n"
     "pointing and roll and some per cent in field of view; then the pointing (and,\n"
     "with 12 links or more, the field of view) is fitted on one-to-one links made\n"
@@ -133,9 +142,9 @@ CommandRegistration registration({
     "file is left as it was; --save-profile NAME writes the profile as PROF/NAME\n"
     "(NAME a plain file name ending in .XML) when the fit was accepted; an existing\n"
     "file is replaced, or kept with --no. --smask builds the star mask again first.\n\n"
-    "Exit status: 0 accepted (and saved when asked), 1 the clip cannot be read, the\n"
-    "fit was not accepted (too few stars, no match, poor fit) or the profile was not\n"
-    "saved, 2 bad arguments.\n",
+    "Exit status: 0 accepted (and saved when asked), 1 no such clip, no still image\n"
+    "(none could be made from a video), the fit was not accepted (too few stars, no\n"
+    "match, poor fit) or the profile was not saved, 2 bad arguments.\n",
     {{"full", false, "also run \"adj pos all\"", ""},
      {"save-profile", true, "write the profile into PROF", "NAME"},
      {"smask", false, "rebuild the star mask before linking", ""}},

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/cli/clip_directories.h"
+#include "app/cli/clip_replay.h"
 #include "app/cli/command.h"
 #include "astro/calibration/mask_auto.h"
 #include "astro/calibration/mask_file.h"
 #include "astro/calibration/mask_layer.h"
 #include "core/app_state.h"
 #include "core/clip_select.h"
+#include "core/missing_still.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
 #include "core/storage/clip_files.h"
@@ -51,12 +53,17 @@ int runMask(const Args& args) {
   hooks.saveAtShutDown = false;  // the settings file is left as it was
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& st = appState();
+    const ClipReplay replay(st);
     const int line = findListedClip(st, clip);
-    if (line < 0 || !(st.clips->GetUnsigned(line, ClipCol::MT) & kFlagCaptureRecord)) {
-      ShowMessage("Cannot read %s/%s.xml", clip.directory.c_str(), clip.base.c_str());
+    if (line < 0) {
+      ShowMessage("%s/%s: no such clip", clip.directory.c_str(), clip.base.c_str());
       return;
     }
     SelectClip(st, line, false);
+    // The masks are drawn on the sky: a clip without a still gets its
+    // video's peak hold first (a layer from N.BMP or M.BMP needs none).
+    if (!(st.clips->GetUnsigned(line, ClipCol::MT) & (kFlagMaskLayer | kFlagCaptureMask)))
+      makeMissingStill(st);
     if (layerWidth(st.maskLayer) <= 0 || layerHeight(st.maskLayer) <= 0) {
       ShowMessage("%s/%s has no picture to build masks from", clip.directory.c_str(),
                   clip.base.c_str());
@@ -91,8 +98,12 @@ CommandRegistration registration({
     "mask",
     "automatic star and ground masks of one clip",
     "usage: kv2cli mask CLIPDIR/BASE --star|--ground|--auto [--save] [--home DIR]\n\n"
-    "Loads the clip as a click on its row does (its mask layer from N.BMP, else\n"
-    "from the capture program's M.BMP, else from the still image) and builds the\n"
+    "CLIPDIR/BASE may also name the clip's video (CLIPDIR/BASE.avi, .mp4, .flv ...).\n"
+    "Loads the clip as a click on its row does (its capture record, or for a clip\n"
+    "without one the video's size and the profile in force; its mask layer from\n"
+    "N.BMP, else from the capture program's M.BMP, else from the still image; a\n"
+    "clip with none of these first gets the peak hold of its video, written as\n"
+    "CLIPDIR/BASEP.BMP as kv2cli peakhold writes it) and builds the\n"
     "automatic masks of the mask editor from the still image with the levels of\n"
     "the settings: --star the star mask (\"smask\": AP.m_slev, AP.m_ssize,\n"
     "AP.m_smax), --ground the ground mask and the text band (\"gmask\": AP.m_alev,\n"

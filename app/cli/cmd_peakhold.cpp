@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/cli/clip_directories.h"
+#include "app/cli/clip_replay.h"
 #include "app/cli/command.h"
 #include "core/app_state.h"
-#include "core/clip_hooks.h"
 #include "core/clip_select.h"
 #include "core/startup.h"
 #include "core/storage/cell_table.h"
@@ -53,10 +53,7 @@ int runPeakhold(const Args& args) {
   const int started = startUpWithHome(args.value("home"), nullptr, [&] {
     AppState& st = appState();
     CReplayThread& replay = *st.replayThread;
-    replay.installMessageHandlers();
-    clipHooks().setClipVideo = [&replay](AppState&, const ClipVideo& video) {
-      replay.useClipVideo(video);
-    };
+    const ClipReplay player(st);
     if (loadClip(st, dir, base) >= 0) {
       // The save chooser of the headless front end takes the given name, or
       // proposes the clip's own P image.
@@ -70,8 +67,6 @@ int runPeakhold(const Args& args) {
         status = 0;
       }
     }
-    replay.removeMessageHandlers();
-    resetClipHooks();
   });
   return started < 0 ? 2 : started ? status : 1;
 }
@@ -80,9 +75,11 @@ CommandRegistration registration({
     "peakhold",
     "make the peak-hold image (P.BMP) of one clip from its video",
     "usage: kv2cli peakhold [--home DIR] [-o|--out FILE] CLIPDIR/BASE\n\n"
-    "Replays the clip's video frame by frame as \"Make P.BMP\" does and keeps, for\n"
-    "every pixel and colour byte, the brightest value of the frames (only every\n"
-    "AP.peakf-th frame is taken). The image is written as a 24-bit BMP file: by\n"
+    "CLIPDIR/BASE may also name the clip's video (CLIPDIR/BASE.avi, .mp4, .flv ...);\n"
+    "a clip without a capture record is taken at its video's size. Replays the\n"
+    "video frame by frame as \"Make P.BMP\" does and keeps, for every pixel and\n"
+    "colour byte, the brightest value of the frames (only every AP.peakf-th frame\n"
+    "is taken). The image is written as a 24-bit BMP file: by\n"
     "default the clip's own P image CLIPDIR/BASEP.BMP, or FILE with -o. An existing\n"
     "file is replaced, or kept with --no. The file is written whole or not at all.\n"
     "Prints the file name and the number of frames seen.\n\n"

@@ -141,8 +141,9 @@ CommandRegistration registration({
     "cut clips' videos to their events (head and tail frames), in place",
     "usage: kv2cli trim [--home DIR] [--head N|--no-head] [--tail N|--no-tail] CLIPDIR/BASE...\n"
     "       kv2cli trim --all [--mag M|--no-mag] [--yes|--no] DIR...\n\n"
-    "Keeps at most N frames before the trigger (AP.u_trimhead, default 15) and N\n"
-    "after the event (AP.u_trimtail, default 10) of each AVI clip. The frames are\n"
+    "CLIPDIR/BASE may also name the clip's video (CLIPDIR/BASE.avi). Keeps at most\n"
+    "N frames before the trigger (AP.u_trimhead, default 15) and N after the event\n"
+    "(AP.u_trimtail, default 10) of each AVI clip. The frames are\n"
     "copied into tmep.avi in the clip's directory, packet by packet for codecs\n"
     "whose frames are all key frames (huffyuv, MJPEG, raw) and for codecs such as\n"
     "Xvid when the kept frames start on a key frame and no frame waits for a\n"

@@ -41,6 +41,11 @@ inline constexpr uint32_t kFlagStillJpg = 0x80;
 inline constexpr uint32_t kFlagPlainBmp = 0x100;
 inline constexpr uint32_t kFlagPlainJpg = 0x200;
 inline constexpr uint32_t kFlagCompBmp = 0x400;
+// Any of the clip's pictures of the sky (peak-hold and still images), the
+// stars calibration links; the masks are none of them.
+inline constexpr uint32_t kFlagStills = kFlagPeakBmp | kFlagStillBmp | kFlagPeakJpg |
+                                        kFlagStillJpg | kFlagPlainBmp | kFlagPlainJpg |
+                                        kFlagCompBmp;
 inline constexpr uint32_t kFlagMaskLayer = 0x1000;
 inline constexpr uint32_t kFlagCaptureMask = 0x2000;
 inline constexpr uint32_t kFlagCaptureRecord = 0x10000;

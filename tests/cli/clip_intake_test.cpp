@@ -46,7 +46,8 @@ TEST(ClipIntake, OtherContainersAndAClipWithoutRecordAreListedAndAnalysed) {
   fs::copy_file(n + "213000.avi", night + "/night.avi");
 
   const std::string skipped =
-      night + ": 2 video files not named M<yyyymmdd>_<hhmmss>: skipped (cam1_2026-08-12.mp4, ...)\n";
+      night +
+      ": 2 video files not named M<yyyymmdd>_<hhmmss>: skipped (cam1_2026-08-12.mp4, ...)\n";
   CliRun list = runKv2cli("list '" + night + "'", /*mergeErrors=*/false);
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("M20260812_210000         VBM x "), std::string::npos) << list.out;
@@ -75,6 +76,107 @@ TEST(ClipIntake, OtherContainersAndAClipWithoutRecordAreListedAndAnalysed) {
   EXPECT_NEAR(attribute(record, "fps"), 25, 1e-3);
   EXPECT_EQ(attribute(record, "h"), 21);
   EXPECT_EQ(attribute(record, "m"), 30);
+}
+
+// Leaves a synthetic clip as another capture program would: its video
+// alone, without the capture record, the still images, the capture mask and
+// the capture log.
+void stripToVideo(const std::string& night) {
+  for (const auto& e : fs::directory_iterator(night)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".xml" || ext == ".BMP" || ext == ".csv") fs::remove(e.path());
+  }
+}
+
+// Re-encodes a clip's AVI losslessly into base.mkv with the given field
+// order declared in the stream ("progressive", "tt", "bb"), and removes the
+// AVI.
+bool toMkv(const std::string& base, const std::string& fieldOrder) {
+  if (!ffmpeg("-i '" + base + ".avi' -c:v ffv1 -field_order " + fieldOrder + " '" + base + ".mkv'"))
+    return false;
+  return fs::remove(base + ".avi");
+}
+
+TEST(ClipIntake, ANightWithoutRecordsAndStillsIsCalibratedAtTheScanItsStreamsDeclare) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string make = "synth '" + night + "' --kind sporadic --quiet --time 2026-08-12T";
+  ASSERT_EQ(runKv2cli(make + "21:00:00").status, 0);
+  ASSERT_EQ(runKv2cli(make + "21:10:00 --interlace bbf0").status, 0);
+  ASSERT_EQ(runKv2cli(make + "21:20:00 --interlace bbf1").status, 0);
+  ASSERT_EQ(runKv2cli(make + "21:30:00").status, 0);
+  const std::string n = night + "/M20260812_";
+  const std::string kept = test::readFile(n + "213000.xml");
+  stripToVideo(night);
+  // The synthetic AVIs declare no field order: the interlaced ones go into
+  // a container that keeps it.
+  ASSERT_TRUE(toMkv(n + "211000", "tt"));
+  ASSERT_TRUE(toMkv(n + "212000", "bb"));
+  // A capture record says progressive; its stream says otherwise.
+  ASSERT_TRUE(toMkv(n + "213000", "tt"));
+  test::writeFile(n + "213000.xml", kept);
+
+  const CliRun probe = runKv2cli("probe '" + n + "212000.mkv'");
+  EXPECT_NE(probe.out.find("scan: interlaced, bottom field first\n"), std::string::npos)
+      << probe.out;
+
+  const CliRun run = runKv2cli("analyze --home '" + home + "' '" + night + "'",
+                               /*mergeErrors=*/false);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("analysed                4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("calibrated 4, not calibrated 0"), std::string::npos) << run.out;
+  const struct {
+    const char* time;
+    int interlaced;
+    int bbf;  // -1: not checked (progressive)
+  } cases[] = {{"210000", 0, -1}, {"211000", 1, 0}, {"212000", 1, 1}, {"213000", 0, -1}};
+  for (const auto& c : cases) {
+    // The still the calibration linked on is the video's peak hold, kept.
+    EXPECT_TRUE(fs::exists(n + c.time + "P.BMP")) << c.time;
+    const std::string record = test::readFile(n + c.time + "A.XML");
+    EXPECT_NE(record.find("<kv2_calib status=\"calibrated\""), std::string::npos) << c.time;
+    EXPECT_EQ(attribute(record, "interlaced"), c.interlaced) << c.time;
+    if (c.bbf >= 0) {
+      EXPECT_EQ(attribute(record, "bbf"), c.bbf) << c.time;
+    }
+  }
+}
+
+// calibrate, mask and peakhold take a clip that has only its video, named
+// by the video's path in any container and letter case; calibrate and mask
+// make the still they need and keep it as the clip's P image.
+TEST(ClipIntake, CommandsTakeAClipWithOnlyItsVideoByTheVideosPath) {
+  const struct {
+    const char* container;  // "avi" as made, else re-encoded into it
+    const char* argument;   // the clip as named on the command line
+    const char* command;
+    const char* printed;
+  } cases[] = {
+      {"avi", "M20260812_210000.AVI", "calibrate", "\ncalibrated stars="},
+      {"mkv", "M20260812_210000.mkv", "mask --star", "star-mask "},
+      {"flv", "M20260812_210000.flv", "peakhold", "M20260812_210000P.BMP: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    test::TempDir dir;
+    const std::string home = test::makeHomeWithData(dir);
+    const std::string night = dir.file("night");
+    ASSERT_EQ(runKv2cli("synth '" + night + "' --kind sporadic --quiet --time 2026-08-12T21:00:00")
+                  .status,
+              0);
+    stripToVideo(night);
+    const std::string base = night + "/M20260812_210000";
+    if (std::string(c.container) != "avi") {
+      ASSERT_TRUE(ffmpeg("-i '" + base + ".avi' -q:v 2 '" + base + "." + c.container + "'"));
+      fs::remove(base + ".avi");
+    }
+    const CliRun run = runKv2cli(std::string(c.command) + " --home '" + home + "' '" + night + "/" +
+                                 c.argument + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(c.printed), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(base + "P.BMP"));
+  }
 }
 
 }  // namespace

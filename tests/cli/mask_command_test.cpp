@@ -78,7 +78,7 @@ TEST(CliMask, UsageErrors) {
   }
   const CliRun missing = runKv2cli("mask '" + dir.path() + "/M1' --star --home '" + home + "'");
   EXPECT_EQ(missing.status, 1) << missing.out;
-  EXPECT_NE(missing.out.find("Cannot read"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("M1: no such clip"), std::string::npos) << missing.out;
 }
 
 }  // namespace
