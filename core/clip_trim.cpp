@@ -179,10 +179,7 @@ TrimOutcome TrimCurrentClip(AppState& state, CReplayThread& replay) {
     FatalError(" temp.avi was created but cannot move to %s\n!! please check", videoPath.c_str());
     return TrimOutcome::Rejected;
   }
-  if (!replay.cacheCopyPath.empty()) {
-    std::filesystem::remove(replay.cacheCopyPath, error);
-    replay.cacheCopyPath.clear();
-  }
+  replay.dropCacheCopy();
   // The original leaves by the removal mode, under its held name; where it
   // cannot go, it is erased rather than left as a second clip video.
   if (holding) {

@@ -9,6 +9,7 @@
 #include "core/storage/cell_table.h"
 #include "core/storage/messages.h"
 #include "platform/ui_hooks.h"
+#include "video/replay_cache.h"
 
 namespace kv2 {
 
@@ -43,6 +44,13 @@ int ChooseStreamCatalogue(AppState& state) {
 int ChooseCacheDirectory(AppState& state) {
   const std::string chosen =
       uiHooks().chooseFolder("Replay Cache Directory", state.settings.u_cachedir);
+  // The cache is cleaned when the program closes, so a directory of clips is
+  // never taken: the setting stays as it was.
+  const std::string refusal = chosen.empty() ? "" : replayCacheRefusal(chosen);
+  if (!refusal.empty()) {
+    ShowMessage("%s cannot be the replay cache directory: %s", chosen.c_str(), refusal.c_str());
+    return 0;
+  }
   std::snprintf(state.settings.u_cachedir, sizeof state.settings.u_cachedir, "%s",
                 chosen.size() < sizeof state.settings.u_cachedir ? chosen.c_str() : "");
   return chosen.empty() ? 0 : 1;

@@ -14,7 +14,8 @@ struct AppState;
 int ChooseStreamCatalogue(AppState& state);
 
 // Asks for the replay cache directory; the answer (empty when cancelled)
-// becomes AP.u_cachedir. Returns 1 when a directory was chosen.
+// becomes AP.u_cachedir. A directory that holds clips is refused with a
+// message and the setting stays. Returns 1 when a directory was chosen.
 int ChooseCacheDirectory(AppState& state);
 
 }  // namespace kv2

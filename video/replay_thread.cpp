@@ -535,20 +535,30 @@ void CReplayThread::chooseReplayPath(bool clipFileItself) {
     return;
   }
   // Copies go only where the program may clean them up again: never into a
-  // clip directory, which then replays the clip from its place. (A missing
-  // directory fails at the copy, as any copy that cannot be made.)
+  // directory that holds clips, which then replays the clip from its place.
+  // (A missing directory fails at the copy, as any copy that cannot be made.)
+  namespace fs = std::filesystem;
   std::error_code dirError;
-  if (cacheCopyPath.empty() && std::filesystem::is_directory(cacheDirectory, dirError) &&
-      !claimReplayCache(cacheDirectory)) {
-    if (refusedCacheDirectory != cacheDirectory)
-      ShowMessage("The cache directory %s holds clip records and is not used as a cache",
-                  cacheDirectory.c_str());
-    refusedCacheDirectory = cacheDirectory;
-    replayPath = clipVideoPath;
-    return;
+  if (cacheCopyPath.empty() && fs::is_directory(cacheDirectory, dirError)) {
+    const std::string name = fs::path(clipVideoPath).filename().string();
+    std::error_code sizeError;
+    const std::uintmax_t bytes = fs::file_size(clipVideoPath, sizeError);
+    std::string why;
+    if (claimReplayCache(cacheDirectory, &why) &&
+        !recordReplayCacheCopy(cacheDirectory, name, sizeError ? 0 : bytes))
+      why = "the copy " + name +
+            " cannot be listed in its marker (a file of that name is there, "
+            "or the marker cannot be written)";
+    if (!why.empty()) {
+      if (refusedCacheDirectory != cacheDirectory)
+        ShowMessage("The cache directory %s is not used as a cache: %s", cacheDirectory.c_str(),
+                    why.c_str());
+      refusedCacheDirectory = cacheDirectory;
+      replayPath = clipVideoPath;
+      return;
+    }
   }
   if (cacheCopyPath.empty()) {
-    namespace fs = std::filesystem;
     cacheCopyPath = cacheDirectory + "/" + fs::path(clipVideoPath).filename().string();
     // Copied under a temporary name first, so that a failed copy leaves no
     // half file to replay later.
@@ -573,8 +583,9 @@ void CReplayThread::useClipVideo(const ClipVideo& video) {
 
 void CReplayThread::dropCacheCopy() {
   if (cacheCopyPath.empty()) return;
-  std::error_code error;
-  std::filesystem::remove(cacheCopyPath, error);
+  // Only a copy the cache lists goes; whatever else is under its name stays.
+  const std::filesystem::path copy(cacheCopyPath);
+  removeReplayCacheCopy(copy.parent_path().string(), copy.filename().string());
   cacheCopyPath.clear();
 }
 

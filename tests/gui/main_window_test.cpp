@@ -125,10 +125,15 @@ TEST(MainWindow, SizeStaysWithinItsLimits) {
 
 TEST(MainWindow, ClosingStoresThePlacementAndCleansTheCache) {
   test::TempDir cache;
-  for (const char* name : {"M20241213_001122.avi", "M2", "M1_other.avi", "m2_lower.avi", "N2x"})
+  // The program made it its cache and copied two clips there; the rest is
+  // someone else's.
+  ASSERT_TRUE(claimReplayCache(cache.path()));
+  for (const char* copy : {"M20241213_001122.avi", "M20241213_002233.avi"})
+    ASSERT_TRUE(recordReplayCacheCopy(cache.path(), copy, 1));
+  for (const char* name : {"M20241213_001122.avi", "M20241213_002233.avi", "M2", "m2_lower.txt",
+                           "N2x", "M2 notes.txt"})
     test::writeFile(cache.file(name), "x");
   std::filesystem::create_directory(cache.file("M2dir"));
-  test::writeFile(cache.file(kReplayCacheMarker), "");  // the program made it its cache
 
   MainWindowSettings settings{20, 10, 1018, 600, kShowNormal, cache.path()};
   CKDlg window(settings);
@@ -143,10 +148,9 @@ TEST(MainWindow, ClosingStoresThePlacementAndCleansTheCache) {
 
   namespace fs = std::filesystem;
   EXPECT_FALSE(fs::exists(cache.file("M20241213_001122.avi")));
-  EXPECT_FALSE(fs::exists(cache.file("M2")));
-  EXPECT_TRUE(fs::exists(cache.file("M1_other.avi")));
-  EXPECT_TRUE(fs::exists(cache.file("m2_lower.avi")));
-  EXPECT_TRUE(fs::exists(cache.file("N2x")));
+  EXPECT_FALSE(fs::exists(cache.file("M20241213_002233.avi")));
+  for (const char* name : {"M2", "m2_lower.txt", "N2x", "M2 notes.txt"})
+    EXPECT_TRUE(fs::exists(cache.file(name))) << name;
   EXPECT_TRUE(fs::is_directory(cache.file("M2dir")));
 }
 
