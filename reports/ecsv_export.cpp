@@ -1,7 +1,10 @@
 #include "reports/ecsv_export.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/storage/cell_table.h"
@@ -146,8 +149,8 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
   for (const FieldObject* frame : frames) {
     printTime(out, "%04d-%02d-%02dT%02d:%02d:%02.3f",
               start + (frame->fno - firstFno) * step / 86400.0);
-    std::fprintf(out, ",%f,%f,%f,%f,%.2f,%.2f,%.2f\n", frame->ra, frame->dec, frame->az,
-                 frame->ev, magnitudeOf(frame->Lsum, photK, photC), frame->xc, frame->yc);
+    std::fprintf(out, ",%f,%f,%f,%f,%.2f,%.2f,%.2f\n", frame->ra, frame->dec, frame->az, frame->ev,
+                 magnitudeOf(frame->Lsum, photK, photC), frame->xc, frame->yc);
   }
 }
 
@@ -158,6 +161,60 @@ std::string uniqueEcsvPath(const std::string& path, std::set<std::string>& taken
     unique = stem + "_" + std::to_string(n) + ".ecsv";
   return unique;
 }
+
+namespace {
+
+// The header lines that tell whose object a file holds: the clip, the
+// station and camera, and the object's start to the millisecond.
+constexpr const char* kIdentityKeys[] = {
+    "# - {obs_latitude: ", "# - {obs_longitude: ", "# - {camera_id: ", "# - {image_file: ",
+    "# - {isodate_start_obs: "};
+
+// The identity lines of an ECSV text (its header up to the column line).
+std::string identityOf(const std::string& text) {
+  std::string identity;
+  size_t at = 0;
+  while (at < text.size() && text[at] == '#') {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    for (const char* key : kIdentityKeys)
+      if (line.rfind(key, 0) == 0) identity += line + "\n";
+    at = end + 1;
+  }
+  return identity;
+}
+
+// Whether path is free, or holds a file of the same object (which it may
+// replace). Anything else there (another clip's object, a file that is no
+// ECSV of ours, a directory) stays.
+bool mayWriteTo(const std::string& path, const std::string& identity) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  std::string header(64 * 1024, '\0');  // far more than a header takes
+  header.resize(std::fread(header.data(), 1, header.size(), in));
+  std::fclose(in);
+  return identityOf(header) == identity;
+}
+
+// One object's file, whole, in memory.
+std::string ecsvText(CKTABLE& clips, CKTABLE& objects, int clipLine, int objectLine,
+                     const ObjectFrames& frames, double photK, double photC) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (!out) return {};
+  writeEcsvObject(out, clips, objects, clipLine, objectLine, frames, photK, photC);
+  std::fclose(out);
+  std::string text(buffer ? buffer : "", size);
+  std::free(buffer);
+  return text;
+}
+
+}  // namespace
 
 int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
                    const std::vector<ObjectFrames>& frames, double photK, double photC,
@@ -174,15 +231,24 @@ int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
   for (int line = clips.GetInt(clipLine, ClipCol::oline), k = 0;
        line >= 0 && k < count && line < objects.lineCount() && objects.IsLinePresent(line);
        line = objects.GetInt(line, ObjCol::olinenext), ++k) {
-    const std::string path = uniqueEcsvPath(ecsvFilePath(clips, objects, clipLine, line), *taken);
+    const std::string text =
+        ecsvText(clips, objects, clipLine, line,
+                 k < static_cast<int>(frames.size()) ? frames[k] : none, photK, photC);
+    const std::string identity = identityOf(text);
+    const std::string named = ecsvFilePath(clips, objects, clipLine, line);
+    const std::string first = uniqueEcsvPath(named, *taken);
+    std::string path = first;
+    while (!mayWriteTo(path, identity)) path = uniqueEcsvPath(named, *taken);
+    if (path != first)
+      ShowMessage("%s holds another object; this one is written to %s", first.c_str(),
+                  path.c_str());
     WholeFileWriter writer;
     if (!writer.open(path)) {
       ShowMessage("Cannot open %s", path.c_str());
       return written;
     }
-    writeEcsvObject(writer.file(), clips, objects, clipLine, line,
-                    k < static_cast<int>(frames.size()) ? frames[k] : none, photK, photC);
-    if (!writer.commit()) {
+    std::fwrite(text.data(), 1, text.size(), writer.file());
+    if (text.empty() || !writer.commit()) {
       ShowMessage("Cannot open %s", path.c_str());
       return written;
     }

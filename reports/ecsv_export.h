@@ -40,7 +40,11 @@ void writeEcsvObject(std::FILE* out, CKTABLE& clips, CKTABLE& objects, int clipL
 // number of files written; stops at the first file that cannot be written
 // ("Cannot open %s"). Objects that start in the same second get distinct
 // names: every path already in `taken` (the names of this export so far;
-// null: only this clip's) gets "_2", "_3" ... before ".ecsv".
+// null: only this clip's) gets "_2", "_3" ... before ".ecsv". A file already
+// on disk is replaced only when it holds the same object (its header names
+// the same station, camera, clip and start); a file of another object, or
+// one that is not such a file, stays, and the object takes the next free
+// name, which is said.
 int writeEcsvFiles(CKTABLE& clips, CKTABLE& objects, int clipLine,
                    const std::vector<ObjectFrames>& frames, double photK, double photC,
                    std::set<std::string>* taken = nullptr);

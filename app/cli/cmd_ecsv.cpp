@@ -43,7 +43,9 @@ const CommandRegistration kRegistration{
             "analysed clip, one ECSV file (UTC time, right ascension, declination,\n"
             "azimuth, altitude and magnitude per frame) named\n"
             "<yyyy-mm-dd>T<hh>_<mm>_<ss>_KV2_<lid>_<sid>.ecsv, beside the clip or in DIR\n"
-            "given with -o.\n\n"
+            "given with -o. A file there is replaced only when it holds the same object;\n"
+            "any other file keeps its name and the object takes the next free one\n"
+            "(_2, _3 ...), which is said.\n\n"
             "example: kv2cli ecsv -o ~/ecsv /data/clips/2024-08-12",
             {outputOption("directory for the files (default: each clip's directory)")},
             runEcsv}};

@@ -85,6 +85,46 @@ TEST(CliExports, EachCommandWritesItsFileUnderTheProposedNameOrTheGivenOne) {
   EXPECT_EQ(readFile(d + "/out/OBJ20100812.csv").rfind(" clip_name,o, class,", 0), 0u);
 }
 
+// The same station's clips of two nights' directories share a folder of
+// ECSV files: exporting one directory again leaves the other clip's file of
+// the same name and second as it was, and replaces its own.
+TEST(CliExports, EcsvOfOneDirectoryAgainKeepsAnotherClipsFileOfTheSameSecond) {
+  TempDir dir;
+  const std::string d = dir.path();
+  for (const char* sub : {"/a", "/b", "/home", "/shared"})
+    std::filesystem::create_directories(d + sub);
+  writeFile(d + "/a/M20100812_231504A.XML", kRecord);
+  std::string other = kRecord;  // starts 5.1 s into the minute: the same file name
+  other.replace(other.find("M20100812_231504"), 16, "M20100812_231505");
+  other.replace(other.find("s=\"4.12\""), 8, "s=\"5.00\"");
+  other.replace(other.find("delay=\"0.4\""), 11, "delay=\"0.1\"");
+  writeFile(d + "/b/M20100812_231505A.XML", other);
+  const std::string export_ = "ecsv --home '" + d + "/home' -o '" + d + "/shared' ";
+  const std::string name = d + "/shared/2010-08-12T14_15_05_KV2_Tokyo_TK1";
+
+  auto files = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d + "/shared"))
+      n += e.is_regular_file();
+    return n;
+  };
+
+  // Each record has two objects, both of b's and one of a's in second 05.
+  CliRun run = runCli(export_ + "'" + d + "/a' '" + d + "/b'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(files(), 4);
+  const std::string ofA = readFile(name + ".ecsv");
+  ASSERT_NE(ofA.find("M20100812_231504.AVI"), std::string::npos);
+  ASSERT_NE(readFile(name + "_2.ecsv").find("M20100812_231505.AVI"), std::string::npos);
+
+  run = runCli(export_ + "'" + d + "/b'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(readFile(name + ".ecsv"), ofA);
+  EXPECT_NE(readFile(name + "_2.ecsv").find("M20100812_231505.AVI"), std::string::npos);
+  EXPECT_EQ(files(), 4);  // no file more: each of b's objects found its own again
+  EXPECT_NE(run.out.find(name + "_2.ecsv"), std::string::npos) << run.out;
+}
+
 TEST(CliExports, NeedClipDirectoriesAndSomethingToWrite) {
   TempDir dir;
   for (const char* command : {"summary", "report", "ecsv", "objcsv"}) {
