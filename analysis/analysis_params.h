@@ -13,6 +13,7 @@ struct AnalysisParams {
   double vx = 56.0;     // AP.p_vx: degrees across the frame width
   int selecterr = 1;    // AP.a_selecterr: refit without the points above the mean error
   int bbfc = 1;         // AP.a_bbfc: gather field-order evidence
+  int flashAside = 1;   // AP.a_flashaside: a rise of one head frame alone does not set the level
   int maxLev = 255;     // clip maxLev: saturation level of the recording
   double photK = -2.5;  // photometric line m = photK * log10(L) + photC
   double photC = 10.0;

@@ -54,6 +54,9 @@ void resetRun(AnalysisRun& run, const AnalysisParams& params, const uint8_t* mas
   run.fieldNo = 0;
   run.steps = 0;
   run.noiseLevel = 0;
+  run.peakHeadLevel = 0;
+  run.peakHeadField = -1;
+  run.otherHeadLevel = 0;
   run.bgCount = 0;
   run.litCount = 0;
   run.DL = params.dloffset;

@@ -50,6 +50,12 @@ struct AnalysisRun {
   int headBound = 0;
   int endBound = 0;
   int noiseLevel = 0;
+  // The highest level one head frame reached, the field it came in, and the
+  // highest level of the other head frames. With the flash set aside, a
+  // frame far above all others does not set noiseLevel.
+  int peakHeadLevel = 0;
+  int peakHeadField = -1;
+  int otherHeadLevel = 0;
   int DL = 0;
   int dlAdjust = 0;
   int tryNo = 1;

@@ -19,6 +19,7 @@ AnalysisParams analysisParams(const Settings& s, CKTABLE& clips, int clipLine) {
   p.vx = s.profile.p_vx;
   p.selecterr = s.a_selecterr;
   p.bbfc = s.a_bbfc;
+  p.flashAside = s.a_flashaside;
   p.maxLev = clips.GetInt(clipLine, ClipCol::maxLev);
   const PhotometricLine line = photometricLineOf(s);
   p.photK = line.k;

@@ -1,5 +1,6 @@
 #include "analysis/frame_acquisition.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/lit_image.h"
@@ -18,7 +19,7 @@ namespace {
 template <bool kSum, bool kHist>
 void headPass(AnalysisRun& run, const uint8_t* bgr, uint32_t* hist) {
   const int W = run.W;
-  const int level = run.noiseLevel;
+  const int level = noiseHistogramFloor(run);
   for (int y = 0; y < run.H; ++y) {
     const size_t row = static_cast<size_t>(y) * W;
     uint8_t* __restrict cur = run.curGrey + row;
@@ -56,16 +57,44 @@ void detectFrame(AnalysisRun& run) {
 
 }  // namespace
 
+int noiseHistogramFloor(const AnalysisRun& run) {
+  return run.params.flashAside ? run.otherHeadLevel : run.noiseLevel;
+}
+
 void raiseNoiseLevel(AnalysisRun& run, const uint32_t* hist) {
+  // The frame's level: the highest rise that more than four pixels reach.
+  const int histogramFloor = noiseHistogramFloor(run);
+  int frameLevel = 0;
   uint64_t sum = 0;
-  for (int level = 255; level > run.noiseLevel; --level) {
+  for (int level = 255; level > histogramFloor; --level) {
     sum += hist[level];
     if (sum > 4) {
-      run.noiseLevel = level;
-      run.DL = level + run.params.dloffset;
-      return;
+      frameLevel = level;
+      break;
     }
   }
+  if (frameLevel == 0) return;
+  if (!run.params.flashAside) {
+    run.noiseLevel = frameLevel;
+  } else {
+    // The highest frame and the highest of the others; the highest frame
+    // alone is a flash when it stands far above every other frame.
+    if (frameLevel > run.peakHeadLevel) {
+      run.otherHeadLevel = run.peakHeadLevel;
+      run.peakHeadLevel = frameLevel;
+      run.peakHeadField = run.fieldNo;
+    } else {
+      run.otherHeadLevel = frameLevel;
+    }
+    run.noiseLevel = headFlashSetAside(run) ? run.otherHeadLevel : run.peakHeadLevel;
+  }
+  run.DL = run.noiseLevel + run.params.dloffset;
+}
+
+bool headFlashSetAside(const AnalysisRun& run) {
+  if (!run.params.flashAside) return false;
+  const int others = run.otherHeadLevel;
+  return run.peakHeadLevel > others + others / 2 + run.params.dloffset;
 }
 
 int acquireFrame(AnalysisRun& run, const uint8_t* bgr) {

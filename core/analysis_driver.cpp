@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_session.h"
 #include "analysis/classification_ops.h"
+#include "analysis/frame_acquisition.h"
 #include "analysis/photometry.h"
 #include "analysis/profile_sky_mapping.h"
 #include "analysis/trail_linking.h"
@@ -93,6 +94,10 @@ void writeRunResults(AppState& state, double framesPerSecond) {
   AnalysisLog log;
   if (s.a_log != 0 && log.open(clips.GetTextOrEmpty(clip, ClipCol::directory), clipName))
     writeLogHeader(log.file(), clipName, run.DL, s.p_dloffset, run.litCount, trails, stars);
+  if (log.file() && headFlashSetAside(run))
+    std::fprintf(log.file(),
+                 "kv2_flash set aside: head field %d rose by %d; level %d from the other frames\n",
+                 run.peakHeadField, run.peakHeadLevel, run.noiseLevel);
   if (log.file() && state.calibration.verdict.asked)
     std::fprintf(log.file(), "kv2_calib %s %s\n", verdictText(state.calibration.verdict).c_str(),
                  verdictEvidence(state.calibration.verdict).c_str());

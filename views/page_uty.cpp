@@ -30,7 +30,8 @@
 
 namespace kv2 {
 
-CPageUty::CPageUty(QWidget* parent) : CClipGridsPage(PageId::Uty, kDialogId, "Uty", "CPageUty", parent) {
+CPageUty::CPageUty(QWidget* parent)
+    : CClipGridsPage(PageId::Uty, kDialogId, "Uty", "CPageUty", parent) {
   addNavigationButtons(this, 8, 4);
   buildSwitches();
   buildFields();
@@ -57,6 +58,7 @@ void CPageUty::buildSwitches() {
       {"select err", 1150, &s.a_selecterr, 8, 54},
       {"analyzelog", 1147, &s.a_log, 70, 54},
       {"bbf check", 1149, &s.a_bbfc, 132, 54},
+      {"flash aside", kFlashAsideId, &s.a_flashaside, 132, 38},
       {"ecsv", 1151, &s.ecsv, 0, 0},
   };
   for (const auto& b : boxes) {
@@ -178,7 +180,6 @@ void CPageUty::showTexts() {
   catalogue_->setText(QString::fromUtf8(s.catalog));
   cacheDir_->setText(QString::fromUtf8(s.u_cachedir));
 }
-
 
 std::vector<int> CPageUty::listedClips() const {
   std::vector<int> lines;

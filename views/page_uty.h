@@ -36,6 +36,7 @@ class CPageUty : public CClipGridsPage {
   static constexpr int kCaptureRecordsId = 1157;
   static constexpr int kCaptureProfileId = 1158;
   static constexpr int kMoveFilesId = 1161;
+  static constexpr int kFlashAsideId = 1180;
   static constexpr int kObjectCsvId = 1152;
   static constexpr int kCatalogueId = 1167;
   static constexpr int kChooseCatalogueId = 1168;

@@ -180,6 +180,7 @@ const SettingKey kSettingsKeys[] = {
     KV2_KEY("AP.a_log", Int32, 4, a_log),
     KV2_KEY("AP.a_maskc", Int32, 4, a_maskc),
     KV2_KEY("AP.a_bbfc", Int32, 4, a_bbfc),
+    KV2_KEY("AP.a_flashaside", Int32, 4, a_flashaside),
     KV2_KEY("AP.a_km1", Float32, 4, a_km1),
     KV2_KEY("AP.a_km2", Float32, 4, a_km2),
     KV2_KEY("AP.a_h100", Float32, 4, a_h100),

@@ -160,6 +160,8 @@ struct Settings {
   int32_t a_log = 0;        // analyzelog
   int32_t a_maskc = 0;      // MScheck
   int32_t a_bbfc = 1;       // bbf check
+  // one head frame far above the others (a flash) does not set the detection level
+  int32_t a_flashaside = 1;
   // height assumed for an object's start point, km ("H1 default(km)")
   float a_km1 = 100.0f;
   float a_km2 = 70.0f;       // height assumed for an object's end point, km ("H2 default(km)")

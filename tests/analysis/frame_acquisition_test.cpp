@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -167,6 +168,7 @@ TEST_P(NoiseLevel, RisesToTheLevelOfFivePixels) {
   AnalysisParams p;
   p.inter = 0;
   p.dloffset = 7;
+  p.flashAside = 0;  // the level of the single highest frame
   auto run = makeRun(10, 10, p);
   for (int i = 0; i < c.maskedChanged; ++i) run->analysisMask[99 - i] = 0xFF;
   run->noiseLevel = c.startLevel;
@@ -188,6 +190,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoiseLevel,
                                            NoiseCase{5, 12, 0, 30, 30}, NoiseCase{4, 200, 10, 0, 0},
                                            // Unchanged pixels count as d = 0 and never lift it.
                                            NoiseCase{0, 0, 0, 0, 0}));
+
+// Head frames whose noise makes ten pixels rise by 12 every other frame, and
+// a rise of 200 on a patch in the listed frames: a cloud lit once, or a light
+// that blinks. One frame far above the rest is set aside; a rise seen twice,
+// or not far above the noise, sets the level.
+TEST(FrameAcquisition, AFlashInOneHeadFrameIsSetAsideAndARiseSeenTwiceIsNot) {
+  struct Case {
+    int flashAside;
+    std::vector<int> flashFrames;
+    int flashRise;
+    int wantLevel;
+    bool setAside;
+  } const cases[] = {
+      {1, {10}, 200, 12, true}, {0, {10}, 200, 200, false}, {1, {10, 21}, 200, 200, false},
+      {1, {10}, 20, 20, false}, {1, {4}, 200, 12, true},    {1, {}, 0, 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "aside " << c.flashAside << " frames "
+                                      << c.flashFrames.size() << " rise " << c.flashRise);
+    AnalysisParams p;
+    p.inter = 0;
+    p.dloffset = 5;
+    p.flashAside = c.flashAside;
+    auto run = makeRun(20, 20, p);
+    setBounds(*run, ClipTiming{30, 100, 30, 10}, -1, -1);
+    int flashField = -1;
+    for (int f = 0; f + 1 < run->headBound; ++f) {
+      std::vector<uint8_t> grey(400, 20);
+      for (int i = 0; i < 10; ++i) grey[i] = f % 2 ? 32 : 20;
+      const bool flash =
+          std::find(c.flashFrames.begin(), c.flashFrames.end(), f) != c.flashFrames.end();
+      if (flash) {
+        for (int i = 200; i < 260; ++i) grey[i] = static_cast<uint8_t>(20 + c.flashRise);
+        flashField = f + 1;
+      }
+      acquireFrame(*run, bgrFrom(grey).data());
+    }
+    ASSERT_LT(run->fieldNo, run->headBound);  // all of it head
+    EXPECT_EQ(run->noiseLevel, c.wantLevel);
+    EXPECT_EQ(run->DL, c.wantLevel + 5);
+    EXPECT_EQ(headFlashSetAside(*run), c.setAside);
+    if (c.setAside) {
+      EXPECT_EQ(run->peakHeadField, flashField);
+    }
+  }
+}
 
 TEST(FrameAcquisition, NoiseLevelWaitsForTheHistogramStart) {
   AnalysisParams p;
