@@ -107,6 +107,7 @@ int runSynth(const Args& args) {
   if (!args.doubleValue("fps", spec.fps, spec.fps, error) ||
       !args.intValue("head", spec.head, spec.head, error) ||
       !args.intValue("tail", spec.tail, spec.tail, error) ||
+      !args.intValue("head-flash", spec.headFlash, spec.headFlash, error) ||
       !args.doubleValue("mag", spec.peakMag, spec.peakMag, error) ||
       !args.doubleValue("duration", spec.duration, spec.duration, error) ||
       !args.doubleValue("velocity", spec.velocity, spec.velocity, error))
@@ -118,11 +119,9 @@ int runSynth(const Args& args) {
     const char* name;
     float* field;
     double low, high;
-  } camera[] = {{"az", &p.p_az, 0, 360},    {"ev", &p.p_ev, 5, 89.9},
-                {"rot", &p.p_rot, -180, 180}, {"fov", &p.p_vx, 5, 180},
-                {"k2", &p.p_k2, -1, 1},       {"k3", &p.p_k3, -1, 1},
-                {"k4", &p.p_k4, -1, 1},       {"dx", &p.p_dx, -100, 100},
-                {"dy", &p.p_dy, -100, 100}};
+  } camera[] = {{"az", &p.p_az, 0, 360},  {"ev", &p.p_ev, 5, 89.9},   {"rot", &p.p_rot, -180, 180},
+                {"fov", &p.p_vx, 5, 180}, {"k2", &p.p_k2, -1, 1},     {"k3", &p.p_k3, -1, 1},
+                {"k4", &p.p_k4, -1, 1},   {"dx", &p.p_dx, -100, 100}, {"dy", &p.p_dy, -100, 100}};
   for (const auto& c : camera) {
     double v = *c.field;
     if (!args.doubleValue(c.name, v, v, error)) return fail(error);
@@ -179,6 +178,8 @@ const CommandRegistration kRegistration({
         {"head", true, "one clip: frames before the event (default 30)", "N",
          ValueKind::WholeNumber},
         {"tail", true, "one clip: frames after it (default 30)", "N", ValueKind::WholeNumber},
+        {"head-flash", true, "one clip: a head frame lit by a one-frame flash at one place", "K",
+         ValueKind::WholeNumber},
         {"mag", true, "one clip: peak magnitude (default -1)", "M", ValueKind::Number},
         {"duration", true, "one clip: seconds the meteor shows (default 0.6)", "S",
          ValueKind::Number},

@@ -38,6 +38,9 @@ struct ClipSpec {
   double skyLevel = 22.0;  // sky background, grey levels
   double readNoise = 1.6;  // grey levels (standard deviation)
   bool writeMask = true;   // the capture mask <base>M.BMP
+  // A head frame lit by a flash at one place for that frame alone (a cloud
+  // lit by lightning), counted from the first frame; -1: none.
+  int headFlash = -1;
   int sipos = 0, sisize = 16;
   int dlev = 20, dsize = 4;
   uint64_t seed = 1;

@@ -382,7 +382,7 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
     return 0;
   }
   if (spec.fps < 1 || spec.fps > 120 || spec.head < 0 || spec.tail < 0 ||
-      spec.head + spec.tail > 10000) {
+      spec.headFlash >= spec.head || spec.head + spec.tail > 10000) {
     ShowMessage("synth: bad timing for %s", base.c_str());
     return 0;
   }
@@ -490,8 +490,30 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
   std::vector<Sample> samples;
   samples.reserve(static_cast<size_t>(frames) * fieldsPerFrame);
 
+  // The head flash: a patch of cloud lit for one frame, too wide for a star.
+  // Its place comes from a generator of its own so that the rest of the clip
+  // is the same with or without it.
+  Pcg32 flashRng(deriveSeed(spec.seed, 7), 29);
+  const double flashX = flashRng.uniform(0.25 * w, 0.75 * w);
+  const double flashY = flashRng.uniform(0.2 * h, 0.5 * h);
+  const double flashRadius = 0.1 * w, flashPeak = 170.0;
+  // The capture program sees the flash too: it enters its detection map.
+  auto lightFlash = [&](float* pixels) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double r = std::hypot(x - flashX, y - flashY) / flashRadius;
+        if (r >= 1) continue;
+        const double fall = 1 - r * r;
+        const double light = flashPeak * fall * fall;
+        const size_t i = static_cast<size_t>(y) * w + x;
+        pixels[i] += static_cast<float>(light);
+        if (light > 6) touched[i] = 1;
+      }
+  };
+
   for (int k = 0; k < frames; ++k) {
     addNoise(still.data(), sigma.data(), canvas.data(), count, noiseRng);
+    if (k == spec.headFlash) lightFlash(canvas.data());
     for (int f = 0; f < fieldsPerFrame; ++f) {
       const double t = k / spec.fps + f * exposure;
       int parity = -1;
@@ -600,6 +622,7 @@ int generateClip(const ClipSpec& spec, const SynthContext& ctx, const std::strin
   truth["bbf"] = spec.bbf;
   truth["frames"] = frames;
   truth["head"] = spec.head;
+  if (spec.headFlash >= 0) truth["head_flash"] = spec.headFlash;
   truth["tail"] = spec.tail;
   truth["pixel_origin"] = "x from the left, y from the bottom row (buffer order)";
   truth["clock_first_frame"] = formatClock(spec.start);
