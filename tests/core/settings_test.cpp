@@ -51,7 +51,7 @@ class ListLayouts : public ::testing::Test {
 
 TEST(SettingsKeys, TableHoldsEveryKeyOnceOnFifteenCharacters) {
   const auto keys = settingsKeys();
-  EXPECT_EQ(keys.size(), 154u);
+  EXPECT_EQ(keys.size(), 155u);
   std::set<std::string> stored;
   int endingInBlank = 0;
   for (const SettingKey& key : keys) {
@@ -134,7 +134,7 @@ TEST(Settings, FileStartsWithTheVersionAndHoldsTheKeysInTableOrder) {
     values.push_back(image.substr(pos + 20, length));
     pos += 20 + length;
   }
-  ASSERT_EQ(keys.size(), 155u);
+  ASSERT_EQ(keys.size(), 156u);
   EXPECT_EQ(keys[0], "VERSION");
   EXPECT_EQ(values[0], le32(303));
   for (size_t i = 0; i < settingsKeys().size(); ++i)
