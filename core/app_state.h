@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/analysis_driver.h"
+#include "core/clip_file_ops.h"
 #include "core/clip_hooks.h"
 #include "core/clip_scan.h"
 #include "core/startup.h"
@@ -39,6 +40,8 @@ struct AppState : ReportsLayerState {
   ClipHooks clipHooks = defaultClipHooks();
   StartupHooks startupHooks = defaultStartupHooks();
   AnalysisDriver driver;
+  // What moving and copying clips ask of the file system (tests fill a disk).
+  ClipTransferHooks transferHooks;
 
   // Run control besides runControl(): the open progress dialog (null while
   // closed) and the main window's resizing-in-progress flag.

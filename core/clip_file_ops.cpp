@@ -1,11 +1,15 @@
 #include "core/clip_file_ops.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "analysis/photometry.h"
@@ -20,7 +24,6 @@
 #include "core/storage/messages.h"
 #include "core/storage/path_join.h"
 #include "core/storage/table_schemas.h"
-#include "core/storage/whole_file_writer.h"
 #include "core/storage/xml_record.h"
 #include "platform/recycle_bin.h"
 #include "platform/rename_no_replace.h"
@@ -41,40 +44,222 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Copies a file whole: the destination appears only once every byte is there.
-bool copyWhole(const std::string& from, const std::string& to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  WholeFileWriter writer;
-  bool ok = writer.open(to);
-  char buffer[1 << 16];
-  while (ok) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-    if (n > 0 && std::fwrite(buffer, 1, n, writer.file()) != n) ok = false;
-    if (n < sizeof buffer) {
-      if (std::ferror(in)) ok = false;
+std::string errorText(int error) { return error ? std::strerror(error) : "unknown error"; }
+
+std::string megabytesText(long long bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// A fresh name beside target for a file on its way there. The stale
+// temporary files of a killed run are found by the next scan by this pattern.
+std::string tempNameBeside(const std::string& target) {
+  return target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(random());
+}
+
+// Links source to a fresh name beside target; returns 0 or an errno.
+int linkBeside(const std::string& source, const std::string& target, std::string* temp,
+               const ClipTransferHooks* hooks = nullptr) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = tempNameBeside(target);
+    const int error = hooks && hooks->link                         ? hooks->link(source, *temp)
+                      : ::link(source.c_str(), temp->c_str()) == 0 ? 0
+                                                                   : errno;
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+// Copies source into a new file beside target, synced to disk, and checks
+// that it holds as many bytes as the source. Returns "" or why it failed (the
+// partial copy is removed).
+std::string copyBeside(const ClipTransferHooks& hooks, const std::string& source,
+                       const std::string& target, const std::string& name, long long size,
+                       std::string* temp) {
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return "cannot read " + name + ": " + errorText(errno);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *temp = tempNameBeside(target);
+    fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    std::fclose(in);
+    temp->clear();
+    return "cannot create " + name + " at the destination: " + errorText(error);
+  }
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (!out) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temp->c_str());
+    std::fclose(in);
+    temp->clear();
+    return "cannot create " + name + " at the destination: " + errorText(error);
+  }
+  std::string failure;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n > 0) {
+      errno = 0;
+      const std::size_t written =
+          hooks.write ? hooks.write(out, buffer.data(), n) : std::fwrite(buffer.data(), 1, n, out);
+      if (written != n) {
+        failure = "writing " + name + " failed: " + errorText(errno);
+        break;
+      }
+    }
+    if (n < buffer.size()) {
+      if (std::ferror(in)) failure = "cannot read " + name + ": " + errorText(errno);
       break;
     }
   }
   std::fclose(in);
-  return ok && writer.commit();
+  if (failure.empty() && (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0))
+    failure = "writing " + name + " failed: " + errorText(errno);
+  if (std::fclose(out) != 0 && failure.empty())
+    failure = "writing " + name + " failed: " + errorText(errno);
+  struct stat info;
+  if (failure.empty() && (::stat(temp->c_str(), &info) != 0 || info.st_size != size))
+    failure =
+        name + " at the destination does not hold the source's " + std::to_string(size) + " bytes";
+  if (!failure.empty()) {
+    ::unlink(temp->c_str());
+    temp->clear();
+  }
+  return failure;
 }
 
-// Moves or copies one file; an existing destination is replaced only when
-// replace is set (and then in one step, so a failure keeps the old file).
-bool transferFile(const std::string& from, const std::string& to, bool move, bool replace) {
-  if (!move) return (replace || !exists(to)) && copyWhole(from, to);
-  int error = 0;
-  if (replace)
-    error = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  else
-    error = renameNoReplace(from, to);
-  if (error == 0) return true;
-  if (error != EXDEV) return false;
-  // Another file system: copy, then remove the original.
-  if (!replace && exists(to)) return false;
-  if (!copyWhole(from, to)) return false;
-  return ::unlink(from.c_str()) == 0;
+long long freeBytesOf(const ClipTransferHooks& hooks, const std::string& directory) {
+  if (hooks.freeBytes) return hooks.freeBytes(directory);
+  struct statvfs info;
+  if (::statvfs(directory.c_str(), &info) != 0) return -1;
+  return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
+}
+
+// One file of a clip on its way.
+struct ClipFile {
+  std::string name, source, target;
+  long long size = 0;     // bytes of the source (of what a link points to)
+  bool link = false;      // a move within one file system: linked, not copied
+  bool replaces = false;  // a file of the name is at the destination
+  std::string temp;       // the new file beside the target
+  std::string kept;       // the replaced file, kept under another name until the end
+  bool placed = false;    // the target name holds the new file
+};
+
+// Puts back what was done at the destination for a clip that failed.
+void undoAtDestination(std::vector<ClipFile>& files) {
+  for (ClipFile& file : files) {
+    if (file.placed && !file.replaces) ::unlink(file.target.c_str());
+    if (!file.temp.empty() && !file.placed) ::unlink(file.temp.c_str());
+    if (!file.kept.empty()) {
+      if (file.placed)
+        std::rename(file.kept.c_str(), file.target.c_str());
+      else
+        ::unlink(file.kept.c_str());
+    }
+  }
+}
+
+// Moves or copies all the files of one clip into destination, or none.
+// Returns "" or why the clip stays as it was.
+std::string transferClip(const ClipTransferHooks& hooks, const std::string& directory,
+                         const std::vector<std::string>& names, const std::string& destination,
+                         bool move) {
+  if (names.empty()) return "no files of it in " + directory;
+  struct stat destinationInfo;
+  if (::stat(destination.c_str(), &destinationInfo) != 0)
+    return "the destination cannot be read: " + errorText(errno);
+  std::vector<ClipFile> files;
+  long long needed = 0;
+  for (const std::string& name : names) {
+    ClipFile file;
+    file.name = name;
+    file.source = joinPath(directory, name);
+    file.target = joinPath(destination, name);
+    struct stat info;
+    if (::lstat(file.source.c_str(), &info) != 0)
+      return "cannot read " + name + ": " + errorText(errno);
+    file.link = move && info.st_dev == destinationInfo.st_dev;
+    if (!file.link && ::stat(file.source.c_str(), &info) != 0)
+      return "cannot read " + name + ": " + errorText(errno);
+    file.size = info.st_size;
+    if (!file.link) needed += file.size;
+    struct stat there;
+    if (::lstat(file.target.c_str(), &there) == 0) {
+      if (S_ISDIR(there.st_mode)) return name + " at the destination is a directory";
+      file.replaces = true;
+    }
+    files.push_back(file);
+  }
+  const long long available = freeBytesOf(hooks, destination);
+  if (available >= 0 && needed > available)
+    return "needs " + megabytesText(needed) + ", the destination has " + megabytesText(available) +
+           " free";
+
+  // Every file goes beside its target first; the names change only when all are there.
+  for (ClipFile& file : files) {
+    std::string failure;
+    if (file.link) {
+      const int error = linkBeside(file.source, file.target, &file.temp, &hooks);
+      if (error == 0) continue;
+      file.temp.clear();
+      // A file system without hard links: the file is copied after all.
+      if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK) {
+        failure = "cannot place " + file.name + " at the destination: " + errorText(error);
+      } else {
+        const long long left = freeBytesOf(hooks, destination);
+        if (left >= 0 && file.size > left)
+          failure = "needs " + megabytesText(file.size) + " for " + file.name +
+                    ", the destination has " + megabytesText(left) + " free";
+        else
+          failure = copyBeside(hooks, file.source, file.target, file.name, file.size, &file.temp);
+      }
+    } else {
+      failure = copyBeside(hooks, file.source, file.target, file.name, file.size, &file.temp);
+    }
+    if (!failure.empty()) {
+      undoAtDestination(files);
+      return failure;
+    }
+  }
+  // The files a clip replaces are kept under another name until it is whole.
+  for (ClipFile& file : files) {
+    if (!file.replaces) continue;
+    const int error = linkBeside(file.target, file.target, &file.kept);
+    if (error != 0) {
+      file.kept.clear();
+      undoAtDestination(files);
+      return "cannot keep the older " + file.name + " at the destination: " + errorText(error);
+    }
+  }
+  for (ClipFile& file : files) {
+    const int error = file.replaces
+                          ? (std::rename(file.temp.c_str(), file.target.c_str()) == 0 ? 0 : errno)
+                          : renameNoReplace(file.temp, file.target);
+    if (error != 0) {
+      undoAtDestination(files);
+      return "cannot name " + file.name + " at the destination: " + errorText(error);
+    }
+    file.placed = true;
+  }
+  for (ClipFile& file : files)
+    if (!file.kept.empty()) ::unlink(file.kept.c_str());
+  if (!move) return "";
+  // Whole at the destination: now the sources may go.
+  std::string left;
+  for (ClipFile& file : files)
+    if (::unlink(file.source.c_str()) != 0 && errno != ENOENT)
+      left += (left.empty() ? "" : ", ") + file.name;
+  if (!left.empty())
+    return "its files are at the destination, but " + left + " could not be removed from " +
+           directory;
+  return "";
 }
 
 void stopReplay(AppState& state) { clipHooks().closeReplay(state); }
@@ -116,9 +301,10 @@ void dropObjectPath(FramePaths& paths, int position) {
   paths.frameCount[paths.objectCount] = 0;
 }
 
-// Moves or copies the files of the target clips into AP.deldir.
+// Moves or copies the files of the target clips into AP.deldir, whole per clip.
 int transferClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
-                  const StatusLine& status, bool move) {
+                  const StatusLine& status, bool move, ClipTransferReport* out) {
+  ClipTransferReport report;
   stopReplay(state);
   if (!state.clips) return 0;
   const std::string destination = state.settings.deldir;
@@ -127,39 +313,52 @@ int transferClips(AppState& state, const std::vector<int>& listed, const Dispatc
     ShowMessage("destination directiry does not exist\n%s", destination.c_str());
     return -1;
   }
-  CountTargets(state, listed, criteria);
+  report.targets = CountTargets(state, listed, criteria).clips;
   bool overwrite = false;
-  int done = 0;
   double megabytes = 0;
   CKTABLE& clips = *state.clips;
   for (int clip : listed) {
     if (!lineOf(&clips, clip) || !isDispatchTarget(state, clip, criteria)) continue;
     std::string directory, base;
-    if (!clipLocation(clips, clip, &directory, &base)) continue;
+    if (!clipLocation(clips, clip, &directory, &base)) {
+      report.failed.push_back(
+          {clips.GetTextOrEmpty(clip, ClipCol::clip_name), "its name or directory is not plain"});
+      continue;
+    }
     char text[2048];
     std::snprintf(
         text, sizeof text,
         move ? "%d %.1fMB done\n%s* --  clip  Moving" : "%d %.1fMB done\n%s* --  clip  Copying",
-        done, megabytes, base.c_str());
+        report.done, megabytes, base.c_str());
     if (status) status(text);
-    for (const std::string& name : clipFileNames(directory, base)) {
-      const std::string target = joinPath(destination, name);
-      if (exists(target) && !overwrite) {
+    const std::vector<std::string> names = clipFileNames(directory, base);
+    if (!overwrite) {
+      bool replaces = false;
+      for (const std::string& name : names)
+        replaces = replaces || exists(joinPath(destination, name));
+      if (replaces) {
         if (uiHooks().ask("Destination file already exists overwrite?", false) != Answer::Yes) {
-          if (status) status("");
-          rereadDirectories(state);
-          return done;
+          report.stopped = true;
+          break;
         }
         overwrite = true;
       }
-      transferFile(joinPath(directory, name), target, move, overwrite);
+    }
+    const std::string failure =
+        transferClip(state.transferHooks, directory, names, destination, move);
+    if (!failure.empty()) {
+      report.failed.push_back({base, failure});
+      continue;
     }
     megabytes += clips.GetFloat(clip, ClipCol::MB);
-    ++done;
+    ++report.done;
   }
   if (status) status("");
+  const std::string failures = transferFailureText(report, move);
+  if (!failures.empty()) ShowMessage("%s", failures.c_str());
   rereadDirectories(state);
-  return done;
+  if (out) *out = report;
+  return report.done;
 }
 
 }  // namespace
@@ -340,14 +539,29 @@ std::string targetCountText(const TargetCount& count) {
   return text;
 }
 
+std::string transferFailureText(const ClipTransferReport& report, bool move) {
+  const char* verb = move ? "moved" : "copied";
+  const int left = report.targets - report.done;
+  if (left <= 0) return "";
+  std::string text = std::to_string(left) + " of " + std::to_string(report.targets) +
+                     " clips were not " + verb + ":";
+  for (const ClipTransferFailure& failure : report.failed)
+    text += "\n" + failure.clip + ": " + failure.reason;
+  const int untried = left - static_cast<int>(report.failed.size());
+  if (report.stopped && untried > 0)
+    text += "\n" + std::to_string(untried) +
+            " clips not tried: replacing files at the destination was declined";
+  return text;
+}
+
 int MoveClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
-              const StatusLine& status) {
-  return transferClips(state, listed, criteria, status, true);
+              const StatusLine& status, ClipTransferReport* report) {
+  return transferClips(state, listed, criteria, status, true, report);
 }
 
 int CopyClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
-              const StatusLine& status) {
-  return transferClips(state, listed, criteria, status, false);
+              const StatusLine& status, ClipTransferReport* report) {
+  return transferClips(state, listed, criteria, status, false, report);
 }
 
 int DeleteListedClipFiles(AppState& state, const std::vector<int>& listed,

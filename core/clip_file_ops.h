@@ -10,6 +10,7 @@
 // touched.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,15 +85,53 @@ std::string targetCountText(const TargetCount& count);
 // Shows a text in the dialog's status line ("" clears it).
 using StatusLine = std::function<void(const std::string&)>;
 
+// What moving and copying clips ask of the file system, so that a test can
+// make a destination run full. Empty slots use the real file system.
+struct ClipTransferHooks {
+  // Writes n bytes of a file copy; returns the bytes written (fewer is a
+  // failure, errno says why).
+  std::function<std::size_t(std::FILE* out, const char* data, std::size_t n)> write;
+  // The bytes free for this user in directory, -1 when unknown.
+  std::function<long long(const std::string& directory)> freeBytes;
+  // Links a source file of a move to a new name at the destination; returns
+  // 0 or an errno (EXDEV and the like make the move copy the file instead).
+  std::function<int(const std::string& from, const std::string& to)> link;
+};
+
+// A clip that was not moved or copied, and why.
+struct ClipTransferFailure {
+  std::string clip;    // base name
+  std::string reason;  // one line
+};
+
+// The outcome of "Move clips" / "Copy clips".
+struct ClipTransferReport {
+  int targets = 0;                          // target clips of the operation
+  int done = 0;                             // clips whose every file reached the destination
+  std::vector<ClipTransferFailure> failed;  // clips left as they were
+  bool stopped = false;  // an overwrite was declined: the clips after it were not tried
+};
+
+// "N of M clips were not moved:" with a line per clip left and why; "" when
+// every target clip went.
+std::string transferFailureText(const ClipTransferReport& report, bool move);
+
 // "Move clips" / "Copy clips" of the listed clips (clip lines in display
-// order) into AP.deldir. An existing destination file is replaced only after
-// the user allowed it once for the operation; declining ends the operation.
-// Re-reads the clip directories at the end. Returns the number of target
-// clips handled, -1 when the destination directory does not exist.
+// order) into AP.deldir, whole per clip: the clip's files are copied (or, for
+// a move on the same file system, linked) beside their destination names,
+// each checked against its source's size, and only when every file is there
+// do they take their names; a move then removes the sources. A clip that
+// does not fit the free space, or whose file fails, keeps its files where
+// they were and leaves nothing at the destination; the others go on. An
+// existing destination file is replaced only after the user allowed it once
+// for the operation; declining ends the operation. Clips left are said in
+// one message. Re-reads the clip directories at the end. Returns the number
+// of target clips moved or copied, -1 when the destination directory does
+// not exist; report (when given) gets the details.
 int MoveClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
-              const StatusLine& status);
+              const StatusLine& status, ClipTransferReport* report = nullptr);
 int CopyClips(AppState& state, const std::vector<int>& listed, const DispatchCriteria& criteria,
-              const StatusLine& status);
+              const StatusLine& status, ClipTransferReport* report = nullptr);
 
 // "Delete clip files": after the user agrees, removes the files of the target
 // clips and, of the others, the checked T.jpg and A.XML files. Re-reads the

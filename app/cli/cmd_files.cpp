@@ -125,8 +125,9 @@ int runFiles(const Args& args, Operation op) {
     };
     const TargetCount count = CountTargets(state, listed, criteria);
     int done = 0;
-    if (op == Operation::Move) done = MoveClips(state, listed, criteria, progress);
-    if (op == Operation::Copy) done = CopyClips(state, listed, criteria, progress);
+    ClipTransferReport report;
+    if (op == Operation::Move) done = MoveClips(state, listed, criteria, progress, &report);
+    if (op == Operation::Copy) done = CopyClips(state, listed, criteria, progress, &report);
     if (op == Operation::Delete) done = DeleteListedClipFiles(state, listed, criteria, progress);
     if (done < 0) {
       status = 1;
@@ -134,9 +135,17 @@ int runFiles(const Args& args, Operation op) {
     }
     if (op == Operation::Delete)
       std::printf(done ? "%d target clips deleted\n" : "nothing deleted\n", count.clips);
-    else
+    else {
       std::printf("%d of%s %s\n", done, targetCountText(count).c_str(),
                   op == Operation::Move ? "moved" : "copied");
+      // The clips left, each with why, went to standard error as the engine's message.
+      if (!report.failed.empty()) {
+        std::string names;
+        for (const ClipTransferFailure& failure : report.failed)
+          names += (names.empty() ? "" : ", ") + failure.clip;
+        std::printf("not %s: %s\n", op == Operation::Move ? "moved" : "copied", names.c_str());
+      }
+    }
     status = (op != Operation::Delete && done < count.clips) || (op == Operation::Delete && !done)
                  ? 1
                  : 0;
@@ -171,8 +180,13 @@ CommandRegistration moveRegistration({
     "move the files of the clips that match criteria into a directory",
     std::string("usage: kv2cli move [--home DIR] --to DEST [criteria] [--dry-run] DIR...\n\n") +
         kCriteriaHelp +
-        "Exit status: 0 done, 1 a clip was left (declined overwrite, missing DEST),\n"
-        "2 bad arguments or no program directory, 247 fatal error.\n\n"
+        "Each clip goes whole or stays whole where it was: its files are checked\n"
+        "against the free space, written and compared with their sources before\n"
+        "the sources are removed; a clip that fails leaves nothing at DEST and is\n"
+        "named with why.\n\n"
+        "Exit status: 0 done, 1 a clip was left (no space, a failed file, declined\n"
+        "overwrite, missing DEST), 2 bad arguments or no program directory,\n"
+        "247 fatal error.\n\n"
         "example: kv2cli move --to /archive/noise --non-classified /data/clips/2026-08-12\n",
     withCriteria({{"to", true, "the destination directory (must exist)", "DEST"}}),
     [](const Args& args) { return runFiles(args, Operation::Move); },
@@ -183,8 +197,12 @@ CommandRegistration copyRegistration({
     "copy the files of the clips that match criteria into a directory",
     std::string("usage: kv2cli copy [--home DIR] --to DEST [criteria] [--dry-run] DIR...\n\n") +
         kCriteriaHelp +
-        "Exit status: 0 done, 1 a clip was left (declined overwrite, missing DEST),\n"
-        "2 bad arguments or no program directory, 247 fatal error.\n\n"
+        "Each clip is copied whole or not at all: its files are checked against\n"
+        "the free space, written and compared with their sources; a clip that\n"
+        "fails leaves nothing at DEST and is named with why.\n\n"
+        "Exit status: 0 done, 1 a clip was left (no space, a failed file, declined\n"
+        "overwrite, missing DEST), 2 bad arguments or no program directory,\n"
+        "247 fatal error.\n\n"
         "example: kv2cli copy --to /media/usb --eclass _plane /data/clips/2026-08-12\n",
     withCriteria({{"to", true, "the destination directory (must exist)", "DEST"}}),
     [](const Args& args) { return runFiles(args, Operation::Copy); },

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -462,6 +466,141 @@ TEST_F(DispatchTest, DecliningTheOverwriteStopsBeforeTheClipThatWouldReplaceAFil
   EXPECT_EQ(ui.ui.questions.size(), 1u);
   EXPECT_EQ(readFile(destination + "/M20100812_231600.avi"), "video of M20100812_231600");
   EXPECT_EQ(readFile(destination + "/M20100812_231600T.jpg"), "thumb");
+}
+
+// The names at the destination that begin with base (temporary files too).
+std::vector<std::string> namesStartingWith(const std::string& directory, const std::string& base) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(base, 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A destination that runs full: it takes capacity bytes, then writes fail
+// with ENOSPC. It reports its free space truly, or says nothing (a file
+// system whose free space is unknown or taken by someone else meanwhile).
+struct FullDisk {
+  long long capacity = 0;
+  long long used = 0;
+  bool reportsFree = true;
+  void install(AppState& state) {
+    state.transferHooks.write = [this](std::FILE* out, const char* data, std::size_t n) {
+      const std::size_t room = static_cast<std::size_t>(std::max(0LL, capacity - used));
+      const std::size_t taken = std::fwrite(data, 1, std::min(n, room), out);
+      used += static_cast<long long>(taken);
+      if (taken < n) errno = ENOSPC;
+      return taken;
+    };
+    state.transferHooks.freeBytes = [this](const std::string&) {
+      return reportsFree ? capacity - used : -1LL;
+    };
+    // Another file system: a move copies, as it does onto a card.
+    state.transferHooks.link = [](const std::string&, const std::string&) { return EXDEV; };
+  }
+};
+
+long long sizeOfClip(const std::string& directory, const std::string& base) {
+  long long total = 0;
+  for (const std::string& name : clipFileNames(directory, base))
+    total += static_cast<long long>(fs::file_size(directory + "/" + name));
+  return total;
+}
+
+TEST_F(DispatchTest, AClipThatDoesNotFitStaysWholeWhereItWasAndIsNamed) {
+  DispatchCriteria criteria;
+  criteria.nonClassified = true;
+  criteria.eClass = true;
+  const std::string first = kBases[0], second = kBases[1];
+  // The second clip's video and record fit, its thumbnail does not.
+  const long long room = sizeOfClip(dir, first) + sizeOfClip(dir, second) - 2;
+  const struct {
+    const char* name;
+    bool move;
+    bool reportsFree;
+    bool olderCopy;  // an older video of the second clip is at the destination
+    const char* reason;
+  } cases[] = {
+      {"move, free space known", true, true, false, "needs "},
+      {"copy, free space known", false, true, false, "needs "},
+      {"move, disk fills while writing", true, false, false,
+       "writing M20100812_231600T.jpg failed: No space left on device"},
+      {"copy, disk fills while writing", false, false, false,
+       "writing M20100812_231600T.jpg failed: No space left on device"},
+      {"move over an older copy, disk fills", true, false, true,
+       "writing M20100812_231600T.jpg failed: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    for (const char* base : kBases) clipFiles(base);
+    if (c.olderCopy) writeFile(destination + "/" + second + ".avi", "older copy");
+    listAndClass();
+    ui.ui.messages.clear();
+    ui.ui.setDefaultAnswer(Answer::Yes);
+    FullDisk disk;
+    disk.capacity = room;
+    disk.reportsFree = c.reportsFree;
+    disk.install(state());
+
+    ClipTransferReport report;
+    const int done = c.move ? MoveClips(state(), listed, criteria, status, &report)
+                            : CopyClips(state(), listed, criteria, status, &report);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(report.targets, 2);
+    EXPECT_EQ(report.done, 1);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].clip, second);
+    EXPECT_NE(report.failed[0].reason.find(c.reason), std::string::npos) << report.failed[0].reason;
+
+    // The first clip went whole.
+    EXPECT_TRUE(inDestination(first));
+    EXPECT_EQ(inNight(first), !c.move);
+    // The second stays whole where it was and left nothing at the destination.
+    EXPECT_EQ(readFile(dir + "/" + second + ".avi"), "video of " + second);
+    EXPECT_EQ(readFile(dir + "/" + second + "T.jpg"), "thumb");
+    EXPECT_TRUE(exists(dir + "/" + second + "A.XML"));
+    EXPECT_EQ(namesStartingWith(destination, second),
+              c.olderCopy ? std::vector<std::string>{second + ".avi"} : std::vector<std::string>{});
+    if (c.olderCopy) {
+      EXPECT_EQ(readFile(destination + "/" + second + ".avi"), "older copy");
+    }
+    const std::string verb = c.move ? "moved" : "copied";
+    ASSERT_EQ(ui.ui.messages.size(), 1u);
+    EXPECT_EQ(ui.ui.messages[0],
+              "1 of 2 clips were not " + verb + ":\n" + second + ": " + report.failed[0].reason);
+    state().transferHooks = {};
+  }
+}
+
+TEST_F(DispatchTest, AMoveWithinOneFileSystemLinksAndRemovesTheSourcesAtTheEnd) {
+  DispatchCriteria criteria;
+  criteria.nonClassified = true;
+  // Linking the clip's last file fails: the files linked before it go again.
+  int links = 0;
+  state().transferHooks.link = [&links](const std::string& from, const std::string& to) {
+    if (++links == 3) return EACCES;
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  };
+  ClipTransferReport report;
+  EXPECT_EQ(MoveClips(state(), listed, criteria, status, &report), 0);
+  ASSERT_EQ(report.failed.size(), 1u);
+  EXPECT_EQ(report.failed[0].reason,
+            "cannot place M20100812_231504T.jpg at the destination: Permission denied");
+  EXPECT_TRUE(namesStartingWith(destination, kBases[0]).empty());
+  EXPECT_EQ(namesStartingWith(dir, kBases[0]).size(), 3u);
+
+  state().transferHooks = {};
+  listAndClass();
+  EXPECT_EQ(MoveClips(state(), listed, criteria, status, &report), 1);
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_TRUE(inDestination(kBases[0]));
+  EXPECT_TRUE(namesStartingWith(dir, kBases[0]).empty());
+  EXPECT_EQ(readFile(destination + "/" + std::string(kBases[0]) + ".avi"),
+            "video of " + std::string(kBases[0]));
 }
 
 TEST_F(DispatchTest, AMissingDestinationStopsBeforeAnything) {
