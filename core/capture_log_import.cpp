@@ -17,6 +17,7 @@
 #include "core/storage/clip_files.h"
 #include "core/storage/messages.h"
 #include "core/storage/table_schemas.h"
+#include "core/storage/xml_record.h"
 #include "platform/ui_hooks.h"
 
 namespace kv2 {
@@ -33,6 +34,90 @@ constexpr int k2 = 102, k3 = 103, dx = 104, dy = 105, yx = 107;
 }  // namespace LogValue
 
 constexpr float kLogAtc = 58.3f;
+
+// What a log value must be where it enters: a plain number within
+// [min, max] (so a missing value, 0, is refused where 0 is not allowed).
+struct LogValueRange {
+  int index;
+  const char* key;
+  double min, max;
+};
+
+// The capture values, taken when the clip has no capture record.
+constexpr LogValueRange kClipRanges[] = {
+    {LogValue::year, "year", 1900, 2200},
+    {LogValue::month, "month", 1, 12},
+    {LogValue::day, "day", 1, 31},
+    {LogValue::hour, "hour", 0, 23},
+    {LogValue::minute, "minute", 0, 59},
+    {LogValue::second, "second", 0, 60},
+    {LogValue::frames, "frames", 1, 1e7},
+    {LogValue::width, "width", 1, 16384},
+    {LogValue::height, "height", 1, 16384},
+    {LogValue::fps, "fps", 0.1, 1000},
+    {LogValue::head, "head", 0, 1e7},
+    {LogValue::tail, "tail", 0, 1e7},
+    {LogValue::dsize, "dsize", -2147483648.0, 2147483647.0},
+    {LogValue::dlev, "dlev", -2147483648.0, 2147483647.0},
+    {LogValue::sipos, "sipos", -2147483648.0, 2147483647.0},
+};
+
+// The station and camera values, taken when the line carries a profile.
+// The clock offset is hours east of UTC; a day either way is the most any
+// station's clock stands from UTC.
+constexpr LogValueRange kProfileRanges[] = {
+    {LogValue::lng, "lng", -180, 180},     {LogValue::lat, "lat", -90, 90},
+    {LogValue::alt, "alt", -1000, 100000}, {LogValue::tz, "tz", -24, 24},
+    {LogValue::az, "az", -360, 360},       {LogValue::ev, "ev", -90, 90},
+    {LogValue::vx, "vx", 0.01, 360},       {LogValue::rot, "rot", -360, 360},
+    {LogValue::k2, "k2", -1e6, 1e6},       {LogValue::k3, "k3", -1e6, 1e6},
+    {LogValue::dx, "dx", -1e5, 1e5},       {LogValue::dy, "dy", -1e5, 1e5},
+    {LogValue::yx, "yx", 0.01, 100},
+};
+
+template <std::size_t N>
+void checkRanges(const CaptureLogRecord& r, const LogValueRange (&ranges)[N],
+                 std::vector<RefusedValue>& refused) {
+  for (const LogValueRange& range : ranges) {
+    const CaptureValue& v = r.values[range.index];
+    if (!v.present) {
+      refused.push_back({range.key, "", "is missing: the line ends before it"});
+      continue;
+    }
+    if (!v.plain) {
+      refused.push_back({range.key, r.oddText(range.index), "is no number"});
+      continue;
+    }
+    const double number = v.asFloat();
+    char value[32], why[64];
+    std::snprintf(value, sizeof value, v.isFloat ? "%.9g" : "%.0f", number);
+    if (!std::isfinite(number)) {
+      refused.push_back({range.key, value, "is no finite number"});
+    } else if (number < range.min || number > range.max) {
+      std::snprintf(why, sizeof why, "lies outside %g to %g", range.min, range.max);
+      refused.push_back({range.key, value, why});
+    }
+  }
+}
+
+// The values of r that would enter: the capture values when withCapture,
+// the profile values when the line carries a profile.
+std::vector<RefusedValue> refusedLogValues(const CaptureLogRecord& r, bool withCapture) {
+  std::vector<RefusedValue> refused;
+  if (withCapture) checkRanges(r, kClipRanges, refused);
+  const CaptureValue& hasProfile = r.values[LogValue::hasProfile];
+  if (hasProfile.present && !hasProfile.plain)
+    refused.push_back({"profile", r.oddText(LogValue::hasProfile), "is no number"});
+  else if (hasProfile.asFloat() != 0)
+    checkRanges(r, kProfileRanges, refused);
+  return refused;
+}
+
+void reportRefused(const std::string& path, const CaptureLogRecord& r,
+                   const std::vector<RefusedValue>& refused, const char* outcome) {
+  ShowMessage("%s line %d (%s): %s; %s", path.c_str(), r.lineNumber, r.name.c_str(),
+              refusedValuesText(refused).c_str(), outcome);
+}
 
 // The log gives hours east of UTC; the tables hold seconds. A value no
 // 32-bit count of seconds holds gives 0.
@@ -111,7 +196,30 @@ void clipFromLog(CKTABLE& clips, int line, const CaptureLogRecord& r) {
   lensToRecord(p, clips, line);
 }
 
+bool captureLineRefused(const AppState& state, const std::string& path, int clipLine,
+                        const CaptureLogRecord& record) {
+  const bool withCapture = !(state.clips->GetUnsigned(clipLine, ClipCol::MT) & kFlagCaptureRecord);
+  const std::vector<RefusedValue> refused = refusedLogValues(record, withCapture);
+  if (refused.empty()) return false;
+  reportRefused(path, record, refused,
+                (state.clips->GetTextOrEmpty(clipLine, ClipCol::clip_name) +
+                 std::string(" is passed over: its record is left as it was"))
+                    .c_str());
+  return true;
+}
+
 }  // namespace
+
+int CheckCaptureLog(AppState& state, const std::string& path, int clipLine) {
+  ReadCaptureLog(state.captureLog, path);
+  if (!state.clips || clipLine < 0 || clipLine >= state.clips->lineCount() ||
+      !state.clips->IsLinePresent(clipLine))
+    return 0;
+  const CaptureLogRecord* record = FindCaptureRecord(
+      state.captureLog, state.clips->GetTextOrEmpty(clipLine, ClipCol::clip_name));
+  if (!record) return 0;
+  return captureLineRefused(state, path, clipLine, *record) ? -1 : 1;
+}
 
 std::string captureLogOfDirectory(const std::string& directory) {
   std::vector<std::string> names;
@@ -136,6 +244,13 @@ int ApplyCaptureLog(AppState& state, const std::string& path, int clipLine) {
       return 0;
     }
     const CaptureLogRecord& first = records.front();
+    std::vector<RefusedValue> refused = refusedLogValues(first, false);
+    static constexpr LogValueRange kHead[] = {{LogValue::head, "head", 0, 1e7}};
+    checkRanges(first, kHead, refused);
+    if (!refused.empty()) {
+      reportRefused(path, first, refused, "the profile is left as it was");
+      return 0;
+    }
     state.settings.p_head = first.values[LogValue::head].asInt();
     if (first.values[LogValue::hasProfile].asFloat() != 0) {
       profileFromLog(state.settings.profile, first);
@@ -148,6 +263,7 @@ int ApplyCaptureLog(AppState& state, const std::string& path, int clipLine) {
   const CaptureLogRecord* record = FindCaptureRecord(
       state.captureLog, state.clips->GetTextOrEmpty(clipLine, ClipCol::clip_name));
   if (!record) return 0;
+  if (captureLineRefused(state, path, clipLine, *record)) return -1;
   clipFromLog(*state.clips, clipLine, *record);
   return 1;
 }
@@ -185,6 +301,13 @@ bool CaptureLogToRecords(AppState& state, const StatusLine& status, CaptureImpor
       continue;
     }
     const int matched = ApplyCaptureLog(state, log, line);
+    if (matched < 0) {
+      ++n.refused;
+      if (status)
+        status("Ccsv->A.XML " + std::to_string(n.clips) + "/" + std::to_string(total) + " " +
+               directory + "/" + name + ": passed over, a value of its log line is refused");
+      continue;
+    }
     n.matched += matched;
     profileFromRecord(state.settings, clips, line);
     const int written = WriteAnalysisRecord(state);
@@ -206,7 +329,7 @@ int CaptureLogToProfile(AppState& state) {
   choice.filter = "C*.csv";
   const std::string path = uiHooks().chooseOpenFile(choice);
   if (path.empty()) return 0;
-  ApplyCaptureLog(state, path, -1);
+  if (ApplyCaptureLog(state, path, -1) != 1) return 0;
   return saveProfileFile(state) ? 1 : 0;
 }
 

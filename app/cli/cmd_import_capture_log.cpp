@@ -24,7 +24,7 @@ namespace {
 // What "Ccsv->A.XML" would do, clip by clip; reads the logs, writes nothing.
 int dryRunRecords(AppState& state) {
   CKTABLE& clips = *state.clips;
-  int records = 0, named = 0;
+  int records = 0, named = 0, refused = 0;
   for (int line = 0; line < clips.lineCount(); ++line) {
     if (!clips.IsLinePresent(line)) continue;
     const std::string directory = clips.GetTextOrEmpty(line, ClipCol::directory);
@@ -34,15 +34,23 @@ int dryRunRecords(AppState& state) {
       std::printf("%s/%s: no C*csv log, left alone\n", directory.c_str(), name.c_str());
       continue;
     }
-    ReadCaptureLog(state.captureLog, log);
-    const bool found = FindCaptureRecord(state.captureLog, name) != nullptr;
+    const int checked = CheckCaptureLog(state, log, line);
+    if (checked < 0) {
+      ++refused;
+      std::printf("would pass over %s/%s: its line in %s holds a refused value\n",
+                  directory.c_str(), name.c_str(), log.c_str());
+      continue;
+    }
+    const bool found = checked > 0;
     ++records;
     named += found ? 1 : 0;
     std::printf("would write %s/%sA.XML from %s%s\n", directory.c_str(), name.c_str(), log.c_str(),
                 found ? "" : " (the log does not name the clip: from its line as it is)");
   }
-  std::printf("dry run: %d records, %d named by their logs, nothing changed\n", records, named);
-  return 0;
+  std::printf("dry run: %d records, %d named by their logs", records, named);
+  if (refused) std::printf(", %d passed over for refused values", refused);
+  std::printf(", nothing changed\n");
+  return refused ? 1 : 0;
 }
 
 int importRecords(const Args& args, AppState& state) {
@@ -64,8 +72,9 @@ int importRecords(const Args& args, AppState& state) {
   std::printf("%d clips: %d records written (%d named by their logs), %d without a log",
               count.clips, count.written, count.matched, count.withoutLog);
   if (count.failed) std::printf(", %d not written", count.failed);
+  if (count.refused) std::printf(", %d passed over for refused values", count.refused);
   std::printf("\n");
-  return count.failed ? 1 : 0;
+  return count.failed || count.refused ? 1 : 0;
 }
 
 void printProfile(const AppState& state) {
@@ -147,6 +156,10 @@ CommandRegistration registration({
     "frame size, rate and counts and the detection values when the clip has no\n"
     "capture record, the station and camera values when the line carries a\n"
     "profile. A clip the log does not name is written from its line as it is;\n"
+    "a clip whose log line holds a value that is no number or lies outside its\n"
+    "range (month 1 to 12, longitude -180 to 180, clock offset within a day,\n"
+    "a rate and frame count above 0, ...) is passed over, said with the log's\n"
+    "line, the key and the value, and the command ends with status 1;\n"
     "clips in directories without a log are left alone. It asks first; --no\n"
     "declines. Progress goes to stderr, one line per clip.\n\n"
     "With --profile LOG (\"Ccsv->Prof\"): the first line of LOG becomes the\n"
@@ -157,8 +170,8 @@ CommandRegistration registration({
     "--dry-run says what would be written and writes nothing. Files are written\n"
     "whole or not at all.\n\n"
     "Exit status: 0 done, 1 declined, a record or the profile not written, a log\n"
-    "without lines, or start-up failed, 2 bad arguments or no program directory,\n"
-    "247 fatal error.\n\n"
+    "without lines, a refused log value, or start-up failed, 2 bad arguments or\n"
+    "no program directory, 247 fatal error.\n\n"
     "examples: kv2cli import-capture-log --home ~/kv2 /data/clips/2026-08-12\n"
     "          kv2cli import-capture-log --profile /data/clips/C20260812.csv --save cam1.XML\n",
     {{"profile", true, "take the first line of this capture log into a profile file", "LOG"},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv2 {
@@ -21,6 +22,12 @@ inline constexpr std::size_t kMaxCaptureLogName = 1023;
 // One value as its text showed it. Missing values are the integer 0.
 struct CaptureValue {
   bool isFloat = false;
+  // The line gave this value (a line may end before it).
+  bool present = false;
+  // Its text was a plain decimal number (digits, a minus sign, a period)
+  // that fits its type; hexadecimal, quoted text and integers beyond 32
+  // bits are not, so a reader that needs a number can refuse them.
+  bool plain = true;
   int32_t integer = 0;
   float real = 0;
   // The value as a number of either kind (a float is truncated towards 0,
@@ -31,7 +38,12 @@ struct CaptureValue {
 
 struct CaptureLogRecord {
   std::string name;
+  int lineNumber = 0;  // in the log file, counting the header as line 1
   std::array<CaptureValue, kCaptureLogValues> values{};
+  // The text of each value that is not plain, by value number (cut when
+  // long), so that a message can repeat what the log holds.
+  std::vector<std::pair<int, std::string>> oddTexts;
+  std::string oddText(int index) const;
 };
 
 enum class CaptureLineResult { Record, NoRecord, BrokenName };

@@ -47,30 +47,42 @@ class ImportCaptureLog : public ::testing::Test {
     // The log line by value number (empty fields are skipped): the capture
     // time, frames, size, rate, head and tail, and a camera (value 59 set)
     // whose values no default has; the azimuth is counted from behind.
-    const std::map<int, std::string> values = {{0, "2010"},
-                                               {1, "8"},
-                                               {2, "12"},
-                                               {3, "23"},
-                                               {4, "15"},
-                                               {5, "4"},
-                                               {7, std::to_string(frames)},
-                                               {14, "320"},
-                                               {15, "240"},
-                                               {16, "30"},
-                                               {19, "27"},
-                                               {20, "30"},
-                                               {59, "1"},
-                                               {74, "141.25"},
-                                               {75, "35.5"},
-                                               {78, "-90.0"},
-                                               {79, "45.0"},
-                                               {82, "60.0"},
-                                               {107, "1.0"}};
-    std::string line = "1," + video + ",x";
-    for (int v = 0; v <= 107; ++v) line += "," + (values.count(v) ? values.at(v) : "0");
+    values = {{0, "2010"},
+              {1, "8"},
+              {2, "12"},
+              {3, "23"},
+              {4, "15"},
+              {5, "4"},
+              {7, std::to_string(frames)},
+              {14, "320"},
+              {15, "240"},
+              {16, "30"},
+              {19, "27"},
+              {20, "30"},
+              {59, "1"},
+              {74, "141.25"},
+              {75, "35.5"},
+              {78, "-90.0"},
+              {79, "45.0"},
+              {82, "60.0"},
+              {107, "1.0"}};
+    videoName = video;
     log = night + "/C20100812.csv";
-    writeFile(log, "no,file,kind,values\n" + line + "\n");
+    writeFile(log, "no,file,kind,values\n" + logLine({}) + "\n");
   }
+
+  // The clip's log line with some values changed.
+  std::string logLine(const std::map<int, std::string>& changed) const {
+    std::string line = "1," + videoName + ",x";
+    for (int v = 0; v <= 107; ++v) {
+      const auto c = changed.find(v);
+      line += "," + (c != changed.end() ? c->second : values.count(v) ? values.at(v) : "0");
+    }
+    return line;
+  }
+
+  std::map<int, std::string> values;
+  std::string videoName;
 
   TempDir dir;
   std::string home, night, log, captureRecord;
@@ -130,6 +142,38 @@ TEST_F(ImportCaptureLog, ProfileFromTheLogIsSavedOnlyWithLines) {
            "", "--profile '" + log + "' '" + night + "'", "--save x.XML '" + night + "'"}) {
     EXPECT_EQ(runKv2cli("import-capture-log --home '" + home + "' " + bad).status, 2) << bad;
   }
+}
+
+// A log line with an impossible value (a clock offset of fourteen years)
+// is refused where it enters: that clip's record is not written, the log's
+// line, key and value are said, the other directory's clip is written, and
+// the command fails.
+TEST_F(ImportCaptureLog, ARefusedLogValuePassesItsClipOverAndFails) {
+  fs::remove(captureRecord);
+  const std::string good = dir.file("good");
+  fs::copy(night, good, fs::copy_options::recursive);
+  writeFile(log, "no,file,kind,values\n" + logLine({{77, "123656"}}) + "\n");
+  const std::string args = "import-capture-log --home '" + home + "' ";
+
+  const CliRun dry = runKv2cli(args + "--dry-run '" + night + "' '" + good + "'", false);
+  EXPECT_EQ(dry.status, 1) << dry.out << dry.err;
+  EXPECT_NE(dry.out.find("would pass over"), std::string::npos) << dry.out;
+
+  const CliRun run = runKv2cli(args + "--yes '" + night + "' '" + good + "'", false);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find(log + " line 2 ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("tz=\"123656\" lies outside -24 to 24"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("1 passed over for refused values"), std::string::npos) << run.out;
+  EXPECT_TRUE(analysisRecords(night).empty());
+  const auto written = analysisRecords(good);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(attribute(written.begin()->second, "y"), 2010);
+
+  writeFile(log, "no,file,kind,values\n" + logLine({{75, "abc"}}) + "\n");
+  const CliRun profile =
+      runKv2cli("import-capture-log --home '" + home + "' --profile '" + log + "' --save p.XML");
+  EXPECT_EQ(profile.status, 1) << profile.out;
+  EXPECT_FALSE(fs::exists(home + "/PROF/p.XML"));
 }
 
 }  // namespace

@@ -91,12 +91,86 @@ TEST_F(CaptureLogImport, ProfileWithoutCameraValuesTakesOnlyTheHead) {
   EXPECT_STREQ(state().settings.profile.p_lid, before.p_lid);
 }
 
-TEST_F(CaptureLogImport, TimeZoneNoCountOfSecondsHoldsGivesZero) {
+// Every value that enters is a plain number within its range; a line with
+// one that is not changes nothing and is said with the log's line, the key
+// and the value as the log gives it.
+TEST_F(CaptureLogImport, ImpossibleValuesAreRefusedWithLineKeyAndValue) {
+  struct Case {
+    int index;
+    const char* text;  // nullptr: the line ends before the value
+    const char* said;
+  };
+  const Case cases[] = {
+      {77, "123656", "tz=\"123656\" lies outside -24 to 24"},  // a clock offset of 14 years
+      {77, "99999999999999999999.0", "tz=\"1.00000002e+20\" lies outside"},
+      {74, "100000000", "lng=\"100000000\" lies outside -180 to 180"},
+      {75, "-90.5", "lat=\"-90.5\" lies outside -90 to 90"},
+      {1, "abc", "month=\"abc\" is no number"},  // not read as hexadecimal
+      {1, "32", "month=\"32\" lies outside 1 to 12"},
+      {1, "0", "month=\"0\" lies outside 1 to 12"},
+      {2, "\"12\"", "day=\"\"12\"\" is no number"},
+      {3, "23 ", "hour=\"23 \" is no number"},
+      {16, "0.0", "fps=\"0\" lies outside"},
+      {7, "-5", "frames=\"-5\" lies outside"},
+      {7, "4294967416", "frames=\"4294967416\" is no number"},  // wraps to 120 in 32 bits
+      {7, nullptr, "frames=\"\" is missing"},
+      {59, "yes", "profile=\"yes\" is no number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + " " + (c.text ? c.text : "(missing)"));
+    auto values = withProfile(kCapture);
+    std::string line;
+    if (c.text) {
+      values[c.index] = c.text;
+      line = logLine("M20100812_231504.avi", values);
+    } else {
+      // A short line: the values up to the time only.
+      line = logLine("M20100812_231504.avi", {{0, "2010"}, {1, "8"}, {2, "12"}, {5, "4"}});
+    }
+    const std::string log = writeLog(logLine("M20100812_231600.avi", kCapture) + line);
+    state().captureLog = CaptureLog{};  // the log is rewritten within the clock's resolution
+    clips().Clear();
+    const int clip = addClip("M20100812_231504", 0);
+    ui.ui.messages.clear();
+    EXPECT_EQ(ApplyCaptureLog(state(), log, clip), -1);
+    EXPECT_EQ(CheckCaptureLog(state(), log, clip), -1);
+    EXPECT_EQ(clips().GetInt(clip, ClipCol::frames), 77);
+    EXPECT_EQ(clips().GetInt(clip, ClipCol::y), 0);
+    EXPECT_FLOAT_EQ(clips().GetFloat(clip, ClipCol::lng), 1.0f);
+    EXPECT_EQ(clips().GetInt(clip, ClipCol::tz), 0);
+    ASSERT_EQ(ui.ui.messages.size(), 2u);
+    const std::string& message = ui.ui.messages.front();
+    EXPECT_NE(message.find(log + " line 3 (M20100812_231504): "), std::string::npos) << message;
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    EXPECT_NE(message.find("passed over"), std::string::npos) << message;
+  }
+}
+
+TEST_F(CaptureLogImport, RefusedFirstLineLeavesTheProfile) {
   auto values = withProfile(kCapture);
-  values[77] = std::string(40, '9') + ".0";
-  ASSERT_EQ(ApplyCaptureLog(state(), writeLog(logLine("M20100812_231504.avi", values)), -1), 1);
-  EXPECT_EQ(state().settings.profile.p_tz, 0);
-  EXPECT_FLOAT_EQ(state().settings.profile.p_lng, 139.5f);
+  values[75] = "135.0";  // a latitude beyond the pole
+  const CameraProfile before = state().settings.profile;
+  const int head = state().settings.p_head;
+  EXPECT_EQ(ApplyCaptureLog(state(), writeLog(logLine("M20100812_231504_TK1_NE2.avi", values)), -1),
+            0);
+  EXPECT_EQ(state().settings.p_head, head);
+  EXPECT_EQ(state().settings.profile.p_lat, before.p_lat);
+  EXPECT_STREQ(state().settings.profile.p_lid, before.p_lid);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_NE(ui.ui.messages[0].find("lat=\"135\" lies outside -90 to 90"), std::string::npos)
+      << ui.ui.messages[0];
+}
+
+// A clip with a capture record takes only the camera from the log, so only
+// the camera values are checked for it.
+TEST_F(CaptureLogImport, OnlyTheValuesThatEnterAreChecked) {
+  auto values = withProfile(kCapture);
+  values[1] = "32";
+  const std::string log = writeLog(logLine("M20100812_231504.avi", values));
+  const int recorded = addClip("M20100812_231504", kFlagCaptureRecord);
+  EXPECT_EQ(ApplyCaptureLog(state(), log, recorded), 1);
+  EXPECT_FLOAT_EQ(clips().GetFloat(recorded, ClipCol::lng), 139.5f);
+  EXPECT_TRUE(ui.ui.messages.empty());
 }
 
 TEST_F(CaptureLogImport, EmptyLogIsReportedForTheProfile) {
