@@ -75,6 +75,42 @@ TEST_F(FilesCommand, MoveTakesTheTypeClassClipsWholeAndOnlyThem) {
   EXPECT_EQ(namesIn(night), expectedLeft);
 }
 
+TEST_F(FilesCommand, AClipThatCannotGoWholeStaysWholeAndTheStatusSaysSo) {
+  const std::set<std::string> targets = typeClassClips();
+  ASSERT_FALSE(targets.empty());
+  const std::string dest = dir.file("dest");
+  const std::string blocked = *targets.begin();
+  // A directory at the destination under the name of the clip's last file.
+  std::set<std::string> blockedFiles;
+  for (const std::string& name : namesIn(night))
+    if (name.rfind(blocked, 0) == 0) blockedFiles.insert(name);
+  ASSERT_GE(blockedFiles.size(), 2u);
+  fs::create_directories(dest + "/" + *blockedFiles.rbegin());
+
+  for (const char* command : {"copy", "move"}) {
+    SCOPED_TRACE(command);
+    const CliRun run = runKv2cli(std::string(command) + " --yes --home '" + home + "' --to '" +
+                                 dest + "' --non-classified '" + night + "'");
+    EXPECT_EQ(run.status, 1) << run.out;
+    const std::string verb = command == std::string("move") ? "moved" : "copied";
+    EXPECT_NE(run.out.find(std::to_string(targets.size() - 1) + " of " +
+                           std::to_string(targets.size()) + " clips"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("not " + verb + ": " + blocked + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(blocked + ": " + *blockedFiles.rbegin() +
+                           " at the destination is a directory"),
+              std::string::npos)
+        << run.out;
+    // Every file of the clip is where it was; none of it reached the destination.
+    std::set<std::string> left;
+    for (const std::string& name : namesIn(night))
+      if (name.rfind(blocked, 0) == 0) left.insert(name);
+    EXPECT_EQ(left, blockedFiles);
+    for (const std::string& name : namesIn(dest)) EXPECT_NE(name.rfind(blocked, 0), 0u) << name;
+  }
+}
+
 TEST_F(FilesCommand, MissingDestinationOrCriteriaAreUsageErrors) {
   const std::set<std::string> before = namesIn(night);
   EXPECT_EQ(runKv2cli("move --home '" + home + "' --non-classified '" + night + "'").status, 2);
