@@ -79,6 +79,9 @@ struct AnalysisDriver {
   // was passed over for a value its record holds (kFlagRefusedValue).
   int recordWritten = 0;
   int recordFailed = 0;
+  // recordKept 1 when the clip's earlier record was kept because its video
+  // ends before or inside the event that record describes.
+  int recordKept = 0;
   // The run under way, from its start to its finish.
   RunLifecycle lifecycle;
 };

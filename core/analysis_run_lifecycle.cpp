@@ -62,6 +62,15 @@ bool stoppedByUser(const AppState& state) {
   return control.stopAll && control.stopRequested && !state.driver.lifecycle.stoppedBeforeRun;
 }
 
+// The frame count a clip gets when neither its record nor its video gives one.
+constexpr int kUnknownFrames = 999999;
+
+// The event's end as the clip's record describes it (the tail frames
+// excluded), in the run's fields.
+int recordedEventEnd(const AnalysisRun& run) {
+  return run.plannedEnd - (run.params.inter ? 10 : 5);
+}
+
 // A stopped run does not replace a record the clip already has: the clip
 // reads that record back (the run removed its objects) and keeps it.
 bool keepEarlierRecord(AppState& state, int clip) {
@@ -72,20 +81,32 @@ bool keepEarlierRecord(AppState& state, int clip) {
   return true;
 }
 
-// A run whose video ended before the event (a capture cut short) found
-// nothing it could find: a record the clip already has is read back and
-// kept instead of being replaced by an empty one.
+// A run whose video ended before the event, or inside it (a capture cut
+// short, a video cut by hand), found less than the clip's record says is
+// there: a record the clip already has is read back and kept instead of
+// being replaced by an empty or shorter one.
 bool keepRecordOfShortVideo(AppState& state, int clip) {
   const AnalysisRun& run = state.analysis;
   CKTABLE& clips = *state.clips;
-  if (run.steps > 0 || runControl().stopRequested ||
-      !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag))
+  if (runControl().stopRequested || !(clips.GetUnsigned(clip, ClipCol::MT) & kRecordFlag))
     return false;
-  ShowMessage("Cannot analyze %s: its video ends at frame %d, before the event at frame %d; "
-              "its earlier analysis record is kept",
-              clips.GetTextOrEmpty(clip, ClipCol::clip_name), run.fieldNo, run.headBound);
+  const ShortVideo shortVideo = shortVideoOf(run, clips.GetInt(clip, ClipCol::frames),
+                                             run.stepCapHit || state.driver.lifecycle.timeLimitHit);
+  const char* name = clips.GetTextOrEmpty(clip, ClipCol::clip_name);
+  if (shortVideo == ShortVideo::None) return false;
+  if (shortVideo == ShortVideo::BeforeEvent)
+    ShowMessage(
+        "Cannot analyze %s: its video ends at frame %d, before the event at frame %d; "
+        "its earlier analysis record is kept",
+        name, run.fieldNo, run.headBound);
+  else
+    ShowMessage(
+        "Cannot analyze %s: its video ends at frame %d, inside the event its record has "
+        "up to frame %d; its earlier analysis record is kept",
+        name, run.fieldNo, recordedEventEnd(run));
   ReadAnalysisRecord(clips, *state.objects, analysisRecordPath(clips, clip), clip);
   state.currentObject = -1;
+  state.driver.recordKept = 1;
   return true;
 }
 
@@ -99,6 +120,17 @@ void reportCut(AppState& state, int clip) {
 }
 
 }  // namespace
+
+ShortVideo shortVideoOf(const AnalysisRun& run, int recordedFrames, bool cutByLimit) {
+  if (run.steps <= 0) return ShortVideo::BeforeEvent;
+  // A clip whose frame count is unknown runs to its video's end.
+  if (cutByLimit || run.plannedEnd < 0 || recordedFrames < 1 || recordedFrames >= kUnknownFrames)
+    return ShortVideo::None;
+  // A whole video may end a frame or two before its record's count (the
+  // last frame's second field, rounding of the count).
+  const int slack = run.params.inter ? 4 : 2;
+  return run.fieldNo + slack < recordedEventEnd(run) ? ShortVideo::InsideEvent : ShortVideo::None;
+}
 
 RunCut runCut(const AppState& state) {
   const AnalysisRun& run = state.analysis;
@@ -257,6 +289,7 @@ int analyzeClip(AppState& state, CReplayThread& replay) {
   RunLifecycle& lifecycle = driver.lifecycle;
   driver.recordWritten = 0;
   driver.recordFailed = 0;
+  driver.recordKept = 0;
   lifecycle.timeLimitHit = false;
   state.analysis.stepCapHit = false;
   if (state.currentClip < 0 || !state.clips || !state.objects) return 0;

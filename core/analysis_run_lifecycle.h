@@ -65,6 +65,14 @@ struct RunCut {
 };
 RunCut runCut(const AppState& state);
 
+// How a finished run's video fell short of the clip's record: it ended
+// before the event (no step analysed), or inside it (its last field came
+// before the event's end as the record describes it, with a frame or two of
+// slack; only when the record gives a frame count and no limit cut the run).
+enum class ShortVideo { None, BeforeEvent, InsideEvent };
+struct AnalysisRun;
+ShortVideo shortVideoOf(const AnalysisRun& run, int recordedFrames, bool cutByLimit);
+
 // Start: begins a run of the current clip. With a run still under way it
 // ends that run instead (its end of clip) and returns 0. Returns 1 when the
 // first frame was asked for.

@@ -319,6 +319,8 @@ int analyseListed(AppState& state, ClipClaims& claims, bool quiet, int* listed,
       std::fprintf(stderr, "kv2cli analyze: the analysis record of %s could not be written\n",
                    name);
     }
+    // The run said why; the clip still lacks a record of its video.
+    if (s.driver.recordKept) claims.add(ClipClaims::kUnwritten);
     if (runCut(s).limit) claims.add(ClipClaims::kCut);
     countCalibration(s, claims, name);
     const auto now = Clock::now();

@@ -110,9 +110,39 @@ TEST(AnalyzeFailures, AVideoEndingBeforeTheEventKeepsTheEarlierRecord) {
   const std::string video = night + "/" + base + ".avi";
   fs::resize_file(video, fs::file_size(video) / 8);  // 10 of 76 frames, the index gone
   const CliRun run = runCli(analyse);
-  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"),
-            std::string::npos)
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"), std::string::npos)
       << run.err;
+  EXPECT_EQ(test::readFile(recordPath), before);
+}
+
+// A video cut inside the event (the record's object runs on past the
+// video's end) does not replace the record with a shorter object: the clip
+// keeps the record it had, the run says why, and the batch fails.
+TEST(AnalyzeFailures, AVideoCutInsideTheEventKeepsTheEarlierRecord) {
+  test::TempDir dir;
+  const std::string home = test::makeHomeWithData(dir);
+  const std::string night = dir.file("night");
+  const std::string clip =
+      "--kind sporadic --size 320x240 --velocity 40 --time 2026-08-12T21:00:00 ";
+  const std::string base = synthClip(home, night, clip + "--duration 1.2 --tail 30");
+  ASSERT_FALSE(base.empty());
+  const std::string analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
+  ASSERT_EQ(runCli(analyse).status, 0);
+  const std::string recordPath = night + "/" + base + "A.XML";
+  const std::string before = test::readFile(recordPath);
+  ASSERT_NE(before.find("<kv2_object"), std::string::npos);
+
+  // The same clip whose video ends a third of the way into the event.
+  const std::string cut = dir.file("cut");
+  ASSERT_EQ(synthClip(home, cut, clip + "--duration 0.4 --tail 0"), base);
+  fs::copy_file(cut + "/" + base + ".avi", night + "/" + base + ".avi",
+                fs::copy_options::overwrite_existing);
+  const CliRun run = runCli(analyse);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("inside the event"), std::string::npos) << run.err;
   EXPECT_EQ(test::readFile(recordPath), before);
 }
 
