@@ -534,7 +534,9 @@ const CommandRegistration kRegistration{
             "log and the summary say so.\n\n"
             "Exit status: 0 done, 1 start-up failed, no clips, a worker failed or a cancel\n"
             "ended the batch early, 2 bad arguments or no program directory, 3 a record\n"
-            "could not be written or a limit cut a clip's analysis (each clip is named),\n"
+            "could not be written, a limit cut a clip's analysis, or a clip kept its\n"
+            "earlier record as its video ends before or inside the event (each clip is\n"
+            "named),\n"
             "4 a clip could not be calibrated though the settings asked for it (each clip\n"
             "is named), 247 fatal error.\n\n"
             "example: kv2cli analyze --home ~/kv2 --jobs 2 /data/clips/2024-08-12",
