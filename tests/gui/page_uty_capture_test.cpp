@@ -38,10 +38,15 @@ class UtyCaptureLog : public ReportTest {
 };
 
 TEST_F(UtyCaptureLog, ProfileButtonSavesTheLogsCamera) {
-  // Values 0 ... 107 after field 2; 59 says the line carries a camera.
+  // Values 0 ... 107 after field 2; 59 says the line carries a camera, 74 is
+  // its longitude, 82 its field of view and 107 its pixel aspect.
   std::string line = "1,M20100812_231504_Andes_AN1.avi,x";
   for (int v = 0; v <= 107; ++v)
-    line += "," + std::string(v == 59 ? "1" : v == 74 ? "141.25" : v == 107 ? "1.0" : "0");
+    line += "," + std::string(v == 59    ? "1"
+                              : v == 74  ? "141.25"
+                              : v == 82  ? "56.0"
+                              : v == 107 ? "1.0"
+                                         : "0");
   const std::string log = dir.file("C20100812.csv");
   writeFile(log, "header\n" + line + "\n");
   const std::string saved = dir.file("PROF/cam.XML");
