@@ -92,58 +92,63 @@ TEST(AnalyzeFailures, AClipLongerThanTheStepCapIsCutAndSaysSo) {
   EXPECT_EQ(list.out.find("readXML"), std::string::npos) << list.out;
 }
 
+// A clip synthesised with `options` and analysed once: it has a record with
+// an object, which the tests below try to lose.
+struct AnalysedClip {
+  test::TempDir dir;
+  std::string home, night, base, analyse, recordPath, before;
+  explicit AnalysedClip(const std::string& options) {
+    home = test::makeHomeWithData(dir);
+    night = dir.file("night");
+    base = synthClip(home, night, options);
+    analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
+    recordPath = night + "/" + base + "A.XML";
+  }
+  // False when the clip could not be made or its first analysis failed.
+  bool analysed() {
+    if (base.empty() || runCli(analyse).status != 0) return false;
+    before = test::readFile(recordPath);
+    return before.find("<kv2_object") != std::string::npos;
+  }
+};
+
 // A capture cut short before its event (no index, a few frames) cannot be
 // analysed: the clip keeps the record it had, and the run says why.
 TEST(AnalyzeFailures, AVideoEndingBeforeTheEventKeepsTheEarlierRecord) {
-  test::TempDir dir;
-  const std::string home = test::makeHomeWithData(dir);
-  const std::string night = dir.file("night");
-  const std::string base =
-      synthClip(home, night, "--kind sporadic --size 320x240 --duration 0.5 --velocity 40");
-  ASSERT_FALSE(base.empty());
-  const std::string analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
-  ASSERT_EQ(runCli(analyse).status, 0);
-  const std::string recordPath = night + "/" + base + "A.XML";
-  const std::string before = test::readFile(recordPath);
-  ASSERT_NE(before.find("<kv2_object"), std::string::npos);
+  AnalysedClip clip("--kind sporadic --size 320x240 --duration 0.5 --velocity 40");
+  ASSERT_TRUE(clip.analysed());
 
-  const std::string video = night + "/" + base + ".avi";
+  const std::string video = clip.night + "/" + clip.base + ".avi";
   fs::resize_file(video, fs::file_size(video) / 8);  // 10 of 76 frames, the index gone
-  const CliRun run = runCli(analyse);
+  const CliRun run = runCli(clip.analyse);
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"), std::string::npos)
+  EXPECT_NE(run.err.find("Cannot analyze " + clip.base + ": its video ends at frame"),
+            std::string::npos)
       << run.err;
-  EXPECT_EQ(test::readFile(recordPath), before);
+  EXPECT_EQ(test::readFile(clip.recordPath), clip.before);
 }
 
 // A video cut inside the event (the record's object runs on past the
 // video's end) does not replace the record with a shorter object: the clip
 // keeps the record it had, the run says why, and the batch fails.
 TEST(AnalyzeFailures, AVideoCutInsideTheEventKeepsTheEarlierRecord) {
-  test::TempDir dir;
-  const std::string home = test::makeHomeWithData(dir);
-  const std::string night = dir.file("night");
-  const std::string clip =
+  const std::string options =
       "--kind sporadic --size 320x240 --velocity 40 --time 2026-08-12T21:00:00 ";
-  const std::string base = synthClip(home, night, clip + "--duration 1.2 --tail 30");
-  ASSERT_FALSE(base.empty());
-  const std::string analyse = "analyze --quiet --home '" + home + "' '" + night + "'";
-  ASSERT_EQ(runCli(analyse).status, 0);
-  const std::string recordPath = night + "/" + base + "A.XML";
-  const std::string before = test::readFile(recordPath);
-  ASSERT_NE(before.find("<kv2_object"), std::string::npos);
+  AnalysedClip clip(options + "--duration 1.2 --tail 30");
+  ASSERT_TRUE(clip.analysed());
 
   // The same clip whose video ends a third of the way into the event.
-  const std::string cut = dir.file("cut");
-  ASSERT_EQ(synthClip(home, cut, clip + "--duration 0.4 --tail 0"), base);
-  fs::copy_file(cut + "/" + base + ".avi", night + "/" + base + ".avi",
+  const std::string cut = clip.dir.file("cut");
+  ASSERT_EQ(synthClip(clip.home, cut, options + "--duration 0.4 --tail 0"), clip.base);
+  fs::copy_file(cut + "/" + clip.base + ".avi", clip.night + "/" + clip.base + ".avi",
                 fs::copy_options::overwrite_existing);
-  const CliRun run = runCli(analyse);
+  const CliRun run = runCli(clip.analyse);
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_NE(run.err.find("Cannot analyze " + base + ": its video ends at frame"), std::string::npos)
+  EXPECT_NE(run.err.find("Cannot analyze " + clip.base + ": its video ends at frame"),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("inside the event"), std::string::npos) << run.err;
-  EXPECT_EQ(test::readFile(recordPath), before);
+  EXPECT_EQ(test::readFile(clip.recordPath), clip.before);
 }
 
 // A record with more attributes than a record may hold is one broken file:
